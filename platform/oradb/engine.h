@@ -1,0 +1,142 @@
+// The embedded database engine that speaks the Oracle SQL dialect. SQLite
+// stores the data and executes the statements; a front end (tokenizer,
+// parser, generator) turns each Oracle statement into SQLite SQL, and the
+// engine adds what Oracle has and SQLite lacks: sessions with users, roles
+// and privileges, national-language settings, sequences, PL/SQL blocks of
+// procedure calls, Oracle's functions and Oracle-worded errors.
+//
+// This is the public interface; everything else in this folder is inside.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/exceptions.h"
+
+namespace oradb {
+
+// An error as Oracle words it: message() is the full text, e.g.
+// "ORA-00942: table or view does not exist"; code() is 942.
+class OraError : public rtl::DatabaseError {
+ public:
+  OraError(int code, const std::string& message) : rtl::DatabaseError(message), code_(code) {}
+  int code() const { return code_; }
+  const char* kind() const override { return "EOraNativeException"; }
+
+ private:
+  int code_;
+};
+
+// A value crossing the engine's boundary. Dates are chronological Julian
+// day numbers (integer part: the day; fraction: the time of day).
+struct Value {
+  enum class Kind { Null, Integer, Real, Text, Date };
+  Kind kind = Kind::Null;
+  std::int64_t integer = 0;
+  double real = 0.0;  // Real, and Date as a Julian day
+  std::string text;
+
+  static Value null() { return {}; }
+  static Value ofInteger(std::int64_t v) { return {Kind::Integer, v, 0.0, {}}; }
+  static Value ofReal(double v) { return {Kind::Real, 0, v, {}}; }
+  static Value ofText(std::string v) { return {Kind::Text, 0, 0.0, std::move(v)}; }
+  static Value ofDate(double julianDay) { return {Kind::Date, 0, julianDay, {}}; }
+  bool isNull() const { return kind == Kind::Null; }
+};
+
+// A result column as Oracle describes it.
+struct ColumnInfo {
+  std::string name;          // unquoted aliases and names upper case, quoted ones as written,
+                             // an expression without alias named by its text
+  std::string declaredType;  // the Oracle type as declared ("NUMBER(12,2)", "VARCHAR2(100)",
+                             // "CHAR(2)", "DATE", "NUMBER"); empty when the engine cannot tell
+};
+
+class Session;
+
+// One prepared statement of a session. Bind variables (":name") are matched
+// without regard to case; one value serves every occurrence of a name.
+class Statement {
+ public:
+  virtual ~Statement() = default;
+  // Distinct bind variable names in order of first occurrence, as written.
+  virtual const std::vector<std::string>& parameterNames() const = 0;
+  virtual void bind(const std::string& name, const Value& value) = 0;
+  // Runs the statement (committed on its own unless the session is inside an
+  // explicit transaction). A query is then positioned before its first row.
+  virtual void execute() = 0;
+  virtual bool isQuery() const = 0;
+  // Moves to the next row; false past the last one.
+  virtual bool next() = 0;
+  virtual int columnCount() const = 0;
+  virtual const ColumnInfo& column(int index) const = 0;
+  virtual Value value(int index) const = 0;
+  // Rows changed by the last DML execution.
+  virtual std::int64_t rowsAffected() const = 0;
+};
+
+// Session state that routines and procedures may read or change.
+struct NlsSettings {
+  char decimalCharacter = '.';
+  char groupCharacter = ',';
+  std::string dateFormat = "DD-MON-RR";
+};
+
+// What a registered routine receives besides its arguments.
+class RoutineContext {
+ public:
+  virtual ~RoutineContext() = default;
+  virtual Session& session() = 0;
+};
+
+using FunctionBody = std::function<Value(RoutineContext&, const std::vector<Value>&)>;
+using ProcedureBody = std::function<void(RoutineContext&, const std::vector<Value>&)>;
+
+// Routines and procedures written in C++ and offered by the engine under a
+// qualified name ("VARKO.SO_NUMERO", "VARKO.PKG_VARKO.SET_EMPRESA"). They
+// are registered once per process, before sessions are opened; a database
+// grants EXECUTE on them like on any other object.
+void registerFunction(const std::string& qualifiedName, int argumentCount, FunctionBody body,
+                      bool deterministic = false);
+void registerProcedure(const std::string& qualifiedName, int argumentCount, ProcedureBody body);
+
+class Session {
+ public:
+  virtual ~Session() = default;
+
+  // Creates a new, empty database file with the schema owner as its only
+  // user. Fails when the file exists.
+  static void createDatabase(const std::string& path);
+  // Opens a session as the schema owner, who may do everything.
+  static std::unique_ptr<Session> openAsOwner(const std::string& path);
+  // Opens a session as `user`: ORA-01017 for a wrong user or password,
+  // ORA-12154 when the file does not exist.
+  static std::unique_ptr<Session> logon(const std::string& path, const std::string& user,
+                                        const std::string& password);
+
+  // Prepares one statement (a query, DML, DDL, SET ROLE, or a PL/SQL block
+  // of procedure calls). Errors are OraError.
+  virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
+  // Prepares and executes a statement without bind variables.
+  virtual void execute(const std::string& sql) = 0;
+
+  // Explicit transaction for bulk loads (the administration tool only);
+  // outside one, every statement commits on its own.
+  virtual void begin() = 0;
+  virtual void commit() = 0;
+  virtual void rollback() = 0;
+
+  virtual NlsSettings& nls() = 0;
+  // Free-form session values routines may keep ("company" and the like).
+  virtual void setContext(const std::string& key, const Value& value) = 0;
+  virtual Value context(const std::string& key) const = 0;
+  // Runs native SQLite SQL on this session's connection, bypassing the
+  // Oracle front end and the privilege checks; for the engine's own
+  // registered routines. The statement is cached by its text.
+  virtual std::unique_ptr<Statement> prepareNative(const std::string& sqliteSql) = 0;
+};
+
+}  // namespace oradb
