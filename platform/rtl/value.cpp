@@ -1,0 +1,139 @@
+#include "platform/rtl/value.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/regional.h"
+
+namespace rtl {
+namespace {
+
+// Fixed-point text: integral values as plain digits, fractions with the
+// regional decimal separator and without trailing zeros.
+std::string fixed4Text(std::int64_t tenThousandths) {
+  const bool negative = tenThousandths < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(tenThousandths) : static_cast<std::uint64_t>(tenThousandths);
+  std::string out = negative ? "-" : "";
+  out += std::to_string(magnitude / 10000);
+  std::uint64_t fraction = magnitude % 10000;
+  if (fraction != 0) {
+    std::string digits = std::to_string(fraction);
+    digits.insert(0, 4 - digits.size(), '0');
+    while (digits.back() == '0') digits.pop_back();
+    out += regional().decimalSeparator;
+    out += digits;
+  }
+  return out;
+}
+
+std::string timestampText(DateTime value) {
+  const RegionalSettings& rs = regional();
+  const bool hasTime = !isWholeDay(value);
+  const bool hasDate = dateOf(value).days != 0;
+  if (!hasTime) return formatDateTime(rs.shortDateFormat, value);
+  if (!hasDate) return formatDateTime("hh:nn:ss", value);
+  return formatDateTime(rs.shortDateFormat + " hh:nn:ss", value);
+}
+
+std::string wideDecimalText(const std::string& digits) {
+  std::string out = digits;
+  for (char& c : out)
+    if (c == '.') c = regional().decimalSeparator;
+  return out;
+}
+
+}  // namespace
+
+std::string formatDouble(double value) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+
+  // 15 significant digits: d.dddddddddddddde±x
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.14e", value);
+  const bool negative = buffer[0] == '-';
+  const char* p = buffer + (negative ? 1 : 0);
+  std::string digits;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits += *p;
+  const int exponent = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  const char sep = regional().decimalSeparator;
+  std::string out = negative ? "-" : "";
+  if (exponent >= 15 || exponent < -5) {
+    out += digits[0];
+    if (digits.size() > 1) {
+      out += sep;
+      out.append(digits, 1, std::string::npos);
+    }
+    out += 'E';
+    out += std::to_string(exponent);
+  } else if (exponent < 0) {
+    out += '0';
+    out += sep;
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out += digits;
+  } else {
+    const std::size_t integral = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= integral) {
+      out += digits;
+      out.append(integral - digits.size(), '0');
+    } else {
+      out.append(digits, 0, integral);
+      out += sep;
+      out.append(digits, integral, std::string::npos);
+    }
+  }
+  return out;
+}
+
+std::string valueText(const Value& value) {
+  switch (value.kind) {
+    case ValueKind::Null: return "";
+    case ValueKind::Int8:
+    case ValueKind::Int16:
+    case ValueKind::Int32: return std::to_string(value.integer);
+    case ValueKind::Fixed4: return fixed4Text(value.integer);
+    case ValueKind::Double: return formatDouble(value.real);
+    case ValueKind::WideDecimal: return wideDecimalText(value.text);
+    case ValueKind::Timestamp: return timestampText(value.date);
+    case ValueKind::Text: return value.text;
+  }
+  return "";
+}
+
+double valueAsDouble(const Value& value) {
+  switch (value.kind) {
+    case ValueKind::Null: return 0.0;
+    case ValueKind::Int8:
+    case ValueKind::Int16:
+    case ValueKind::Int32: return static_cast<double>(value.integer);
+    case ValueKind::Fixed4: return static_cast<double>(value.integer) / 10000.0;
+    case ValueKind::Double: return value.real;
+    case ValueKind::WideDecimal: return std::strtod(value.text.c_str(), nullptr);
+    case ValueKind::Timestamp: return value.date.days;
+    case ValueKind::Text: {
+      // Text converts with the regional decimal separator, as typed by a user.
+      std::string s = value.text;
+      const char sep = regional().decimalSeparator;
+      bool ok = !s.empty();
+      for (char& c : s) {
+        if (c == sep) c = '.';
+        else if (c == '.' && sep != '.') ok = false;
+      }
+      char* end = nullptr;
+      const double d = ok ? std::strtod(s.c_str(), &end) : 0.0;
+      if (!ok || end == s.c_str() || *end != '\0')
+        throw ConvertError("'" + value.text + "' is not a valid floating point value");
+      return d;
+    }
+  }
+  return 0.0;
+}
+
+}  // namespace rtl

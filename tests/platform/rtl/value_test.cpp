@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/regional.h"
+#include "platform/rtl/value.h"
+
+namespace {
+
+class ValueText : public ::testing::Test {
+ protected:
+  void SetUp() override { saved_ = rtl::regional(); }
+  void TearDown() override { rtl::setRegional(saved_); }
+  void useDecimal(char separator) {
+    rtl::RegionalSettings s = rtl::regional();
+    s.decimalSeparator = separator;
+    s.dateSeparator = '/';
+    s.shortDateFormat = "dd/mm/yyyy";
+    rtl::setRegional(s);
+  }
+  rtl::RegionalSettings saved_;
+};
+
+TEST_F(ValueText, DoublesInTheGeneralForm) {
+  useDecimal(',');
+  const std::pair<double, const char*> cases[] = {
+      {1500, "1500"},
+      {1234.5, "1234,5"},
+      {0, "0"},
+      {-2.25, "-2,25"},
+      {0.1 + 0.2, "0,3"},
+      {1099, "1099"},
+      {123456789012345, "123456789012345"},
+      {1e15, "1E15"},
+      {-1.5e20, "-1,5E20"},
+      {0.00001, "0,00001"},
+      {0.000001, "1E-6"},
+      {1.25e-7, "1,25E-7"},
+      {2.0 / 3.0, "0,666666666666667"},
+      {12500, "12500"},
+  };
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(rtl::valueText(rtl::Value::real64(value)), expected) << value;
+  useDecimal('.');
+  EXPECT_EQ(rtl::valueText(rtl::Value::real64(1234.5)), "1234.5");
+}
+
+TEST_F(ValueText, EveryKind) {
+  useDecimal(',');
+  EXPECT_EQ(rtl::valueText(rtl::Value::null()), "");
+  EXPECT_EQ(rtl::valueText(rtl::Value::int8(-7)), "-7");
+  EXPECT_EQ(rtl::valueText(rtl::Value::int16(1234)), "1234");
+  EXPECT_EQ(rtl::valueText(rtl::Value::int32(12345678)), "12345678");
+  EXPECT_EQ(rtl::valueText(rtl::Value::fixed4(123450000)), "12345");
+  EXPECT_EQ(rtl::valueText(rtl::Value::fixed4(123450)), "12,345");
+  EXPECT_EQ(rtl::valueText(rtl::Value::fixed4(-5)), "-0,0005");
+  EXPECT_EQ(rtl::valueText(rtl::Value::fixed4(999999999999999999)), "99999999999999,9999");
+  EXPECT_EQ(rtl::valueText(rtl::Value::wideDecimal("12345678901234567890")), "12345678901234567890");
+  EXPECT_EQ(rtl::valueText(rtl::Value::string("a;b ")), "a;b ");
+  EXPECT_EQ(rtl::valueText(rtl::Value::timestamp(rtl::makeDate(2024, 3, 5))), "05/03/2024");
+  EXPECT_EQ(rtl::valueText(rtl::Value::timestamp(rtl::makeDateTime(2024, 3, 5, 7, 8, 9))), "05/03/2024 07:08:09");
+}
+
+TEST_F(ValueText, TextToNumberUsesTheRegionalSeparator) {
+  useDecimal(',');
+  EXPECT_EQ(rtl::valueAsDouble(rtl::Value::string("1,5")), 1.5);
+  EXPECT_THROW(rtl::valueAsDouble(rtl::Value::string("1.5")), rtl::ConvertError);
+  EXPECT_THROW(rtl::valueAsDouble(rtl::Value::string("abc")), rtl::ConvertError);
+}
+
+// Run by CTest under several LC_ALL values (see CMakeLists.txt); the
+// system locale is read once per process.
+TEST(RegionalSettings, ReadFromTheSystemLocale) {
+  const char* decimal = std::getenv("EXPECT_DECIMAL");
+  const char* date = std::getenv("EXPECT_DATE");
+  if (decimal == nullptr || date == nullptr) GTEST_SKIP() << "run through CTest with a locale";
+  rtl::loadSystemRegionalSettings();
+  EXPECT_EQ(rtl::regional().decimalSeparator, decimal[0]);
+  EXPECT_EQ(rtl::regional().dateSeparator, date[0]);
+}
+
+}  // namespace
