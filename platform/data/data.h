@@ -45,19 +45,27 @@ struct ColumnDescription {
   int scale = -1;     // -1 when not reported
 };
 
-// A driver-level value: what the database hands over before the map rules.
-using DriverValue = rtl::Value;  // kinds used: Null, Double, WideDecimal (integers as digits), Timestamp, Text
+// A value as the driver hands it over, before the map rules. Dates are
+// day counts of rtl::DateTime.
+struct DriverValue {
+  enum class Kind { Null, Integer, Real, Text, Date };
+  Kind kind = Kind::Null;
+  std::int64_t integer = 0;
+  double real = 0.0;  // Real, and Date as rtl::DateTime days
+  std::string text;
+};
 
 class DriverCursor {
  public:
   virtual ~DriverCursor() = default;
   virtual const std::vector<std::string>& parameterNames() const = 0;
+  // Binds a parameter value (kinds Null, Int32, Double, Text, Timestamp).
   virtual void bind(const std::string& name, const rtl::Value& value) = 0;
   virtual void execute() = 0;
   virtual bool isQuery() const = 0;
   virtual bool next() = 0;
   virtual const std::vector<ColumnDescription>& columns() const = 0;
-  virtual rtl::Value value(int index) const = 0;
+  virtual void value(int index, DriverValue& out) const = 0;
 };
 
 class DriverSession {
@@ -98,6 +106,13 @@ struct MapRule {
   rtl::ValueKind target;
 };
 
+// The kind a column is delivered in: the first matching rule's target, or
+// the kind that the column's description gives when no rule matches.
+rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<MapRule>& rules);
+// Converts a driver value to the delivered kind (fixed-length text loses
+// its trailing blanks).
+rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& driverValue);
+
 class Connection {
  public:
   Connection();
@@ -117,6 +132,9 @@ class Connection {
   bool connected() const { return session_ != nullptr; }
 
   DriverSession& session();  // throws when closed
+  // Opens the connection on an existing driver session instead of asking
+  // the driver for one (tools that already hold a database session).
+  void attach(std::unique_ptr<DriverSession> session);
 
  private:
   ParamList params_;
@@ -214,15 +232,17 @@ class Query {
   ResultTable fetchAll();
 
  private:
-  void bindAndExecute();
+  void prepareAndExecute();
   void fetchRow();
 
   Connection* connection_ = nullptr;
   std::vector<std::string> lines_;
   std::vector<Param> params_;
   std::unique_ptr<DriverCursor> cursor_;
+  std::vector<ColumnDescription> columns_;
   std::vector<FieldDef> defs_;
   std::vector<rtl::Value> row_;
+  DriverValue scratch_;
   bool active_ = false;
   bool eof_ = true;
 };

@@ -1,0 +1,413 @@
+#include "platform/data/data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+
+#include "platform/data/ora_driver.h"
+
+namespace data {
+namespace {
+
+bool sameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::vector<std::pair<std::string, DriverFactory>>& drivers() {
+  static std::vector<std::pair<std::string, DriverFactory>> list;
+  static std::once_flag builtins;
+  std::call_once(builtins, [] { list.emplace_back("Ora", makeOraSession); });
+  return list;
+}
+
+std::vector<std::pair<std::string, Connection*>>& databases() {
+  static std::vector<std::pair<std::string, Connection*>> list;
+  return list;
+}
+
+// The kind a column has before any map rule: what the driver's description
+// gives.
+rtl::ValueKind baseKind(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::Bcd: return rtl::ValueKind::Fixed4;
+    case SourceKind::FmtBcd: return rtl::ValueKind::WideDecimal;
+    case SourceKind::Double:
+    case SourceKind::Single: return rtl::ValueKind::Double;
+    case SourceKind::DateTime:
+    case SourceKind::Timestamp: return rtl::ValueKind::Timestamp;
+    case SourceKind::String:
+    case SourceKind::FixedString: return rtl::ValueKind::Text;
+    case SourceKind::Unknown: break;
+  }
+  return rtl::ValueKind::Null;  // decided per value
+}
+
+bool inRange(int v, int lo, int hi) { return (lo < 0 || v >= lo) && (hi < 0 || v <= hi); }
+
+bool ruleMatches(const MapRule& rule, const ColumnDescription& c) {
+  if (rule.source != c.kind) return false;
+  if (c.precision > 0 && !inRange(c.precision, rule.precisionMin, rule.precisionMax)) return false;
+  if (c.scale >= 0 && !inRange(c.scale, rule.scaleMin, rule.scaleMax)) return false;
+  return true;
+}
+
+// The text of a number as a wide decimal: plain digits, "." before a fraction.
+std::string decimalDigits(const DriverValue& v) {
+  if (v.kind == DriverValue::Kind::Integer) return std::to_string(v.integer);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.15g", v.real);
+  return buffer;
+}
+
+double asReal(const DriverValue& v) {
+  switch (v.kind) {
+    case DriverValue::Kind::Integer: return static_cast<double>(v.integer);
+    case DriverValue::Kind::Real:
+    case DriverValue::Kind::Date: return v.real;
+    case DriverValue::Kind::Text: return rtl::valueAsDouble(rtl::Value::string(v.text));
+    case DriverValue::Kind::Null: break;
+  }
+  return 0.0;
+}
+
+std::int64_t asInteger(const DriverValue& v) {
+  return v.kind == DriverValue::Kind::Integer ? v.integer : std::llround(asReal(v));
+}
+
+std::string rtrimBlanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// Parameter names in a statement: ":name" outside quotes and comments; "::"
+// and ":=" are not parameters. Distinct names without regard to case, in
+// order of first occurrence.
+std::vector<std::string> findParameterNames(const std::string& sql) {
+  std::vector<std::string> names;
+  const std::size_t n = sql.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = sql[i];
+    if (c == '\'' || c == '"') {
+      const std::size_t close = sql.find(c, i + 1);
+      if (close == std::string::npos) break;
+      i = close;
+    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+      const std::size_t eol = sql.find('\n', i);
+      if (eol == std::string::npos) break;
+      i = eol;
+    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+      const std::size_t close = sql.find("*/", i + 2);
+      if (close == std::string::npos) break;
+      i = close + 1;
+    } else if (c == ':' && i + 1 < n) {
+      if (sql[i + 1] == ':' || sql[i + 1] == '=') {
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '$' ||
+                       sql[j] == '#' || static_cast<unsigned char>(sql[j]) >= 0x80))
+        ++j;
+      if (j == i + 1) continue;
+      const std::string name = sql.substr(i + 1, j - i - 1);
+      bool known = false;
+      for (const std::string& k : names) known = known || sameName(k, name);
+      if (!known) names.push_back(name);
+      i = j - 1;
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+void registerDriver(const std::string& driverId, DriverFactory factory) {
+  for (auto& [id, f] : drivers()) {
+    if (sameName(id, driverId)) {
+      f = std::move(factory);
+      return;
+    }
+  }
+  drivers().emplace_back(driverId, std::move(factory));
+}
+
+void ParamList::set(const std::string& name, const std::string& value) {
+  for (auto& [n, v] : items_) {
+    if (sameName(n, name)) {
+      v = value;
+      return;
+    }
+  }
+  items_.emplace_back(name, value);
+}
+
+std::optional<std::string> ParamList::get(const std::string& name) const {
+  for (const auto& [n, v] : items_)
+    if (sameName(n, name)) return v;
+  return std::nullopt;
+}
+
+std::string ParamList::value(const std::string& name) const { return get(name).value_or(""); }
+
+void ParamList::clear() { items_.clear(); }
+
+rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<MapRule>& rules) {
+  for (const MapRule& rule : rules)
+    if (ruleMatches(rule, column)) return rule.target;
+  return baseKind(column.kind);
+}
+
+rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& v) {
+  using K = DriverValue::Kind;
+  if (v.kind == K::Null) return rtl::Value::null();
+  switch (kind) {
+    case rtl::ValueKind::Int8: return rtl::Value::int8(static_cast<int>(asInteger(v)));
+    case rtl::ValueKind::Int16: return rtl::Value::int16(static_cast<int>(asInteger(v)));
+    case rtl::ValueKind::Int32: return rtl::Value::int32(static_cast<std::int32_t>(asInteger(v)));
+    case rtl::ValueKind::Fixed4:
+      return rtl::Value::fixed4(v.kind == K::Integer ? v.integer * 10000 : std::llround(asReal(v) * 10000.0));
+    case rtl::ValueKind::Double: return rtl::Value::real64(asReal(v));
+    case rtl::ValueKind::WideDecimal: return rtl::Value::wideDecimal(decimalDigits(v));
+    case rtl::ValueKind::Timestamp: return rtl::Value::timestamp(rtl::DateTime{asReal(v)});
+    case rtl::ValueKind::Text:
+      if (v.kind != K::Text) return rtl::Value::string(decimalDigits(v));
+      return rtl::Value::string(column.kind == SourceKind::FixedString ? rtrimBlanks(v.text) : v.text);
+    case rtl::ValueKind::Null: break;
+  }
+  // A column the driver could not describe: the value's own kind decides.
+  switch (v.kind) {
+    case K::Integer:
+    case K::Real: return rtl::Value::real64(asReal(v));
+    case K::Date: return rtl::Value::timestamp(rtl::DateTime{v.real});
+    case K::Text: return rtl::Value::string(v.text);
+    case K::Null: break;
+  }
+  return rtl::Value::null();
+}
+
+// ---------------------------------------------------------------------------
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::open() {
+  if (connected()) return;
+  if (beforeConnect) beforeConnect(*this);
+  const std::string id = params_.value("DriverID");
+  DriverFactory* factory = nullptr;
+  for (auto& [name, f] : drivers())
+    if (sameName(name, id)) factory = &f;
+  if (factory == nullptr) throw rtl::DatabaseError("Driver \"" + id + "\" is not registered");
+  attach((*factory)(params_));
+}
+
+void Connection::attach(std::unique_ptr<DriverSession> session) {
+  session_ = std::move(session);
+  if (!afterConnect) return;
+  try {
+    afterConnect(*this);
+  } catch (...) {
+    session_.reset();  // a connection whose set-up failed is not left half open
+    throw;
+  }
+}
+
+void Connection::close() { session_.reset(); }
+
+DriverSession& Connection::session() {
+  if (!session_) throw rtl::DatabaseError("Connection is not open");
+  return *session_;
+}
+
+// ---------------------------------------------------------------------------
+
+std::int32_t Field::asInteger() const {
+  switch (value_->kind) {
+    case rtl::ValueKind::Null: return 0;
+    case rtl::ValueKind::Int8:
+    case rtl::ValueKind::Int16:
+    case rtl::ValueKind::Int32: return static_cast<std::int32_t>(value_->integer);
+    default: return static_cast<std::int32_t>(std::llround(asFloat()));
+  }
+}
+
+int ResultTable::fieldIndex(const std::string& name) const {
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (sameName(fields_[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+Query::Query(Connection* connection) : connection_(connection) {}
+Query::~Query() = default;
+
+void Query::setConnection(Connection* connection) {
+  close();
+  connection_ = connection;
+}
+
+void Query::setSql(const std::vector<std::string>& lines) {
+  close();
+  lines_ = lines;
+  std::vector<Param> found;
+  for (const std::string& name : findParameterNames(sqlText())) {
+    Param p(name);
+    if (Param* old = findParam(name)) p = *old;
+    found.push_back(p);
+  }
+  params_ = std::move(found);
+}
+
+void Query::setSqlText(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (end < text.size() || !line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  setSql(lines);
+}
+
+std::string Query::sqlText() const {
+  std::string text;
+  for (const std::string& line : lines_) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+Param* Query::findParam(const std::string& name) {
+  for (Param& p : params_)
+    if (sameName(p.name(), name)) return &p;
+  return nullptr;
+}
+
+Param& Query::param(const std::string& name) {
+  if (Param* p = findParam(name)) return *p;
+  throw rtl::DatabaseError("Parameter '" + name + "' not found");
+}
+
+void Query::prepareAndExecute() {
+  if (connection_ == nullptr) throw rtl::DatabaseError("Query has no connection");
+  cursor_ = connection_->session().prepare(sqlText());
+  for (const Param& p : params_) cursor_->bind(p.name(), p.value());
+  cursor_->execute();
+}
+
+void Query::open() {
+  close();
+  try {
+    prepareAndExecute();
+    if (!cursor_->isQuery()) throw rtl::DatabaseError("The statement returns no rows");
+    columns_ = cursor_->columns();
+    defs_.clear();
+    for (const ColumnDescription& c : columns_)
+      defs_.push_back({c.name, deliveredKind(c, connection_->mapRules), c.kind == SourceKind::FixedString});
+    row_.assign(defs_.size(), rtl::Value::null());
+    active_ = true;
+    eof_ = false;
+    fetchRow();
+  } catch (...) {
+    close();
+    throw;
+  }
+}
+
+void Query::fetchRow() {
+  if (!cursor_->next()) {
+    eof_ = true;
+    row_.assign(defs_.size(), rtl::Value::null());
+    return;
+  }
+  for (std::size_t i = 0; i < defs_.size(); ++i) {
+    cursor_->value(static_cast<int>(i), scratch_);
+    row_[i] = deliver(columns_[i], defs_[i].kind, scratch_);
+  }
+}
+
+void Query::next() {
+  if (!active_ || eof_) return;
+  fetchRow();
+}
+
+void Query::close() {
+  cursor_.reset();
+  active_ = false;
+  eof_ = true;
+  columns_.clear();
+  defs_.clear();
+  row_.clear();
+}
+
+void Query::execSql() {
+  close();
+  try {
+    prepareAndExecute();
+  } catch (...) {
+    cursor_.reset();
+    throw;
+  }
+  cursor_.reset();
+}
+
+Field Query::field(int index) const {
+  if (index < 0 || index >= fieldCount())
+    throw rtl::DatabaseError("Field index " + std::to_string(index) + " out of range");
+  Field f;
+  f.def_ = &defs_[static_cast<std::size_t>(index)];
+  f.value_ = &row_[static_cast<std::size_t>(index)];
+  return f;
+}
+
+Field Query::fieldByName(const std::string& name) const {
+  for (std::size_t i = 0; i < defs_.size(); ++i)
+    if (sameName(defs_[i].name, name)) return field(static_cast<int>(i));
+  throw rtl::DatabaseError("Field '" + name + "' not found");
+}
+
+ResultTable Query::fetchAll() {
+  open();
+  ResultTable table;
+  table.fields_ = defs_;
+  while (!eof_) {
+    table.rows_.push_back(row_);
+    fetchRow();
+  }
+  close();
+  return table;
+}
+
+// ---------------------------------------------------------------------------
+
+void registerDatabase(const std::string& name, Connection* connection) {
+  unregisterDatabase(name);
+  databases().emplace_back(name, connection);
+}
+
+void unregisterDatabase(const std::string& name) {
+  auto& list = databases();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (sameName(it->first, name)) {
+      list.erase(it);
+      return;
+    }
+  }
+}
+
+Connection& database(const std::string& name) {
+  for (auto& [n, c] : databases())
+    if (sameName(n, name)) return *c;
+  throw rtl::DatabaseError("Database \"" + name + "\" is not registered");
+}
+
+}  // namespace data

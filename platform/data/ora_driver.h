@@ -1,0 +1,27 @@
+// The "Ora" driver: the data layer over the embedded Oracle-dialect engine.
+// The connect identifier (parameter Database) names the engine's database
+// file; User_Name and Password log on to it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/data/data.h"
+
+namespace oradb {
+class Session;
+}
+
+namespace data {
+
+// Logs on with the connection's parameters.
+std::unique_ptr<DriverSession> makeOraSession(const ParamList& params);
+
+// Wraps a session someone else holds and keeps (the administration tool's).
+std::unique_ptr<DriverSession> attachOraSession(oradb::Session& session);
+
+// How the Oracle driver describes a column of the given declared type
+// ("NUMBER(12,2)", "VARCHAR2(100)", "DATE"; empty when unknown).
+ColumnDescription describeOracleColumn(const std::string& name, const std::string& declaredType);
+
+}  // namespace data
