@@ -1,6 +1,6 @@
 // The extract data module: the named queries of the export run and the run
 // itself, gerar_arquivos, which writes each taking-part company's extract
-// files and history row. Lives for one export run; its queries run on
+// files and its history row. Lives for one export run; its queries run on
 // Global_Library's main connection.
 #pragma once
 
@@ -15,8 +15,47 @@ class TF_IntegracaoLumetraDataModule {
  public:
   TF_IntegracaoLumetraDataModule();
 
-  // One export run: company 0 means every taking-part company. With
-  // Automatico false the run ends with a message box.
-  void gerar_arquivos(std::int32_t codigo_empresa, rtl::DateTime data_inicial,
-                      rtl::DateTime data_final, bool Automatico, bool GerarResumo);
+  // One export run over the taking-part companies (0: every one of them) in
+  // ascending code. With Automatico false it ends with a message box; with
+  // GerarResumo true each company also gets its sell-out summary.
+  void gerar_arquivos(std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
+                      bool Automatico, bool GerarResumo);
+
+  // Appends one line per remaining row of `query`, fields joined by ";",
+  // and leaves the query past its last row.
+  void gravar_registros(data::Query& query, std::vector<std::string>& lines);
+
+  // The six writers. Each saves its file also when it fails, with the lines
+  // built so far, and then passes the failure on.
+  void gerar_arquivo_produtos(std::int32_t codigo_empresa, const std::string& caminho, const std::string& nome);
+  void gerar_arquivo_cds(std::int32_t codigo_empresa, const std::string& caminho, const std::string& nome);
+  void gerar_arquivo_estoque(std::int32_t codigo_empresa, const std::string& caminho, const std::string& nome,
+                             rtl::DateTime data_inicial, rtl::DateTime data_final);
+  void gerar_arquivo_vendas(std::int32_t codigo_empresa, const std::string& caminho, const std::string& nome,
+                            rtl::DateTime data_inicial, rtl::DateTime data_final);
+  void gerar_arquivo_clientes(std::int32_t codigo_empresa, const std::string& caminho, const std::string& nome,
+                              rtl::DateTime data_inicial, rtl::DateTime data_final);
+  void gerar_arquivo_vendas_resumo(std::int32_t codigo_empresa, const std::string& caminho,
+                                   const std::string& nome, rtl::DateTime data_inicial, rtl::DateTime data_final);
+
+  // The company's integration history row; never fails outward.
+  void gravar_historico(double codigo_empresa, const std::string& caminho, rtl::DateTime data_inicial,
+                        rtl::DateTime data_final, bool Automatico, const std::string& mensagem);
+
+  data::Query Q_Cabecalho;
+  data::Query Q_Fim;
+  data::Query Q_Produto;
+  data::Query Q_EmpresaSelecionada;
+  data::Query Q_CDS;
+  data::Query Q_PosicaoEstoque;
+  data::Query Q_CabecalhoMovimento;
+  data::Query Q_Vendas;
+  data::Query Q_Clientes;
+  data::Query Q_historico;
+  data::Query Q_ResumoVendas;
+
+ private:
+  // Header, detail and trailer into one file; the queries' parameters are
+  // bound by the caller.
+  void gravar_arquivo(std::initializer_list<data::Query*> queries, const std::string& path);
 };

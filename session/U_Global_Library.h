@@ -22,7 +22,6 @@ class TGlobal_Library {
   // Session set-up: role, national-language settings, session company.
   void DBXConnectionAfterConnect(data::Connection& connection);
   void SQLconectionThreadsBeforeConnect(data::Connection& connection);
-  void SQLconectionThreadsAfterConnect(data::Connection& connection);
 
   // Sets the company of the database session.
   void SetEmpresa(double codigo_empresa);
