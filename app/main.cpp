@@ -1,0 +1,65 @@
+// integracao-lumetra: writes the Lumetra extract files of the ERP's companies.
+// Without arguments it runs unattended over yesterday; with any argument it
+// opens the period dialog.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "app/startup.h"
+#include "erp/routines.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/process.h"
+#include "platform/rtl/regional.h"
+#include "platform/ui/qt_messages.h"
+
+namespace {
+
+// Without a display Qt runs on its offscreen platform, and nobody could
+// dismiss a box.
+bool headless() {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform != nullptr && std::string(platform) == "offscreen";
+}
+
+// The last-chance handler: an error box titled "Application Error", then
+// exit code 1. Without a display its text goes to standard error.
+int lastChance(bool withoutDisplay, const char* kind, const std::string& message) {
+  const std::string module = std::filesystem::path(rtl::executablePath()).filename().string();
+  const std::string text = app::lastChanceText(kind, module, reinterpret_cast<const void*>(&lastChance), message);
+  if (withoutDisplay) {
+    std::cerr << text << std::endl;
+  } else {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), QString::fromStdString(text),
+                    QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool withoutDisplay = headless();
+  QApplication application(argc, argv);
+  rtl::loadSystemRegionalSettings();
+  // The stand-in ERP database runs inside this process: its routines and
+  // procedures are offered to the engine before the first session opens.
+  erp::registerRoutines();
+  ui::QtMessageBoxes boxes;
+  ui::setMessageBoxes(&boxes);
+
+  try {
+    return app::run(argc - 1);
+  } catch (const rtl::Exception& e) {
+    return lastChance(withoutDisplay, e.kind(), e.message());
+  } catch (const std::exception& e) {
+    return lastChance(withoutDisplay, "Exception", e.what());
+  }
+}

@@ -1,0 +1,24 @@
+// The program's start-up sequence and its two run modes.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Steps 1 and 2 of the start-up: the configuration file beside the
+// executable and its server name. Throws rtl::ConfigError with the
+// program's messages when the file or the entry is missing.
+std::string readServerName(const std::string& executableFolder);
+
+// The whole start-up sequence and the run mode chosen by the number of
+// command-line arguments. Returns the exit code of a normal end; errors
+// escape to the caller's last-chance handler.
+int run(int argumentCount);
+
+// The text of the last-chance error box: "Exception <kind> in module
+// <module> at <address>." and the message, with a full stop added when it
+// does not end with one.
+std::string lastChanceText(const std::string& kind, const std::string& module, const void* address,
+                           const std::string& message);
+
+}  // namespace app
