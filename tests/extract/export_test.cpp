@@ -1,0 +1,174 @@
+// The export run over a small, readable data set, checked byte for byte.
+#include "tests/extract/export_fixture.h"
+
+#include "extract/U_IntegracaoLumetraDataModule.h"
+#include "platform/rtl/datetime.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const rtl::DateTime kDay = rtl::makeDate(2024, 3, 5);
+
+class Export : public ExportFixture {
+ protected:
+  // Company 7 takes part with its switch on; company 123 with its switch off.
+  // One product, one sale and one return with two return reports on 5 March 2024.
+  void SetUp() override {
+    ExportFixture::SetUp();
+    f7_ = folder("07");
+    f123_ = folder("123");
+    sql({
+        "insert into varko_fis.empresa values (7, '12.345.678/0001-90', 'Distribuidora Sete', 'SP', 'São Paulo',"
+        " 'Centro', '01234-567', 1, 1, '" + f7_ + "')",
+        "insert into varko_fis.empresa values (123, '99.888.777/0001-66', 'Filial Cento e Vinte e Tres', 'RJ',"
+        " 'Niterói', 'Icaraí', '24220-000', 0, 1, '" + f123_ + "')",
+        "insert into varko_mat.fornecedor values (1, '98.765.432/0001-10', 'Marivela Industria')",
+        "insert into varko_mat.familia values (10, 'Lâmpadas')",
+        "insert into varko_mat.unidade_medida values (1, 'CAIXA')",
+        "insert into varko_mat.material values (100, 10, date '2024-01-15')",
+        "insert into varko_ven.produto values (1000, 'P1', 'Lâmpada LED 9W', 100, 1)",
+        "insert into varko_ven.produto_lumetra values (7, 1000, 1)",
+        "insert into varko_ven.produto_lumetra values (123, 1000, 0)",
+        "insert into varko_ven.produto_ean values (1000, 7, '13', '7891234567895')",
+        "insert into varko_ven.produto_ean values (1000, 7, '12', '000000000012')",
+        "insert into varko_ven.parametros values (7, 1)",
+        "insert into varko_ven.parametros values (123, 1)",
+        "insert into varko_mat.saldo_almoxarifado values (100, 1, date '2024-03-01', 12.5)",
+        "insert into varko_fin.cliente values (50, '11.222.333/0001-44', 'Mercado Bom Preço', 'Bom Preço', 'J',"
+        " 'SP', 'Campinas', 'Cambuí', 'Rua A; Bloco: 2', '10', date '2020-05-01', ' João;' || chr(10) || 'Silva: ')",
+        "insert into varko_fin.representante values (15, 'Ana')",
+        "insert into varko_fin.representante values (7, 'Bruno')",
+        "insert into varko_ven.categoria_pedido values (1, 'V', 'Venda')",
+        "insert into varko_ven.pedido values (500, 15, date '2024-03-05')",
+        "insert into varko_ven.pedido values (501, 7, date '2024-02-20')",
+        "insert into varko_nfe.nota_fiscal values (9001, 7, 1234, date '2024-03-05', 'A', '01234-000')",
+        "insert into varko_nfe.item_nota values (1, 9001, 'P1', 2.5, 10.999, 5102)",
+        "insert into varko_mat.nota_saida values (9001, 50, 1, 500)",
+        "insert into varko_mat.categoria_nota_entrada values (1, 'Devolução')",
+        "insert into varko_nfe.nota_fiscal values (9002, 7, 1300, date '2024-03-05', 'A', '01234-000')",
+        "insert into varko_nfe.item_nota values (2, 9002, 'P1', 1, 5, 1202)",
+        "insert into varko_mat.nota_entrada values (1, 9002, 50, 1)",
+        "insert into varko_ven.boletim_ocorrencia_dev values (1, 1, 500)",
+        "insert into varko_ven.boletim_ocorrencia_dev values (2, 1, 501)",
+    });
+  }
+
+  void run(std::int32_t company, bool automatico = true, bool resumo = true) {
+    connect();
+    TF_IntegracaoLumetraDataModule module;
+    module.gerar_arquivos(company, kDay, kDay, automatico, resumo);
+  }
+
+  static std::string today() { return rtl::formatDateTime("yyyymmdd", rtl::today()); }
+
+  std::string f7_, f123_;
+};
+
+TEST_F(Export, WritesTheSixFilesOfACompanyByteForByte) {
+  run(7);
+  const std::string h = "H;12.345.678/0001-90;" + today();
+  const std::string hm = "H;12.345.678/0001-90;20240305;20240305";
+  EXPECT_EQ(lines(f7_ + "07_ACC_CADPROD_20240305.txt"),
+            (Lines{h,
+                   "V;98.765.432/0001-10;Marivela Industria;P1;Lâmpada LED 9W;10;Lâmpadas;;;;;E;7891234567895;"
+                   "CAIXA;UN;1000;A;20240115",
+                   "E"}));
+  EXPECT_EQ(lines(f7_ + "07_ACC_CADSITE_20240305.txt"),
+            (Lines{h, "V;12345678000190;Distribuidora Sete;SP;São Paulo;Centro;01234567;A", "E"}));
+  EXPECT_EQ(lines(f7_ + "07_ACC_POSESTQ_20240305.txt"),
+            (Lines{hm, "V;12345678000190;98765432000110;7891234567895;;;12500;H;20240305", "E"}));
+  EXPECT_EQ(lines(f7_ + "07_ACC_SELLOUT_20240305.txt"),
+            (Lines{hm,
+                   "V;12345678000190;98765432000110;7891234567895;;;2500;1099;BRL;1234;20240305;V;5102;2;"
+                   "11222333000144;Mercado Bom Preço;01234-000;;15-Ana;;",
+                   "V;12345678000190;98765432000110;7891234567895;;;1000;500;BRL;1300;20240305;DV;1202;2;"
+                   "11222333000144;Mercado Bom Preço;01234-000;;7-Bruno;;",
+                   "E"}));
+  EXPECT_EQ(lines(f7_ + "07_ACC_PDVS_20240305.txt"),
+            (Lines{h,
+                   "V;11222333000144;Mercado Bom Preço;Bom Preço;BRA;;SP;Campinas;Cambuí;Rua A Bloco 2 10;;;"
+                   "7-Bruno;20200501;01234000;JoãoSilva;A",
+                   "E"}));
+  const Lines resumo = lines(f7_ + "07_ACC_SELLOUTALL_20240305.txt");
+  ASSERT_EQ(resumo.size(), 3u);
+  EXPECT_EQ(resumo[0], "Operação;Quantidade;Valor");
+  EXPECT_EQ(Lines(resumo.begin() + 1, resumo.end()) == (Lines{"Vendas;2500;1099", "Devoluções;1000;500"}) ||
+                Lines(resumo.begin() + 1, resumo.end()) == (Lines{"Devoluções;1000;500", "Vendas;2500;1099"}),
+            true);
+}
+
+TEST_F(Export, ACompanyWithItsSwitchOffHasNoHeaderAndStatusI) {
+  run(123, true, false);
+  const std::string f = f123_ + "12_ACC_";
+  EXPECT_EQ(lines(f + "CADSITE_20240305.txt"),
+            (Lines{"V;99888777000166;Filial Cento e Vinte e Tres;RJ;Niterói;Icaraí;24220000;I", "E"}));
+  EXPECT_EQ(lines(f + "CADPROD_20240305.txt").front().substr(0, 2), "V;");
+  EXPECT_EQ(lines(f + "SELLOUT_20240305.txt"), (Lines{"E"}));
+  EXPECT_FALSE(fs::exists(f + "SELLOUTALL_20240305.txt"));
+}
+
+TEST_F(Export, EveryCompanyInOrderWithItsHistoryRow) {
+  run(0, true, false);
+  EXPECT_TRUE(fs::exists(f7_ + "07_ACC_PDVS_20240305.txt"));
+  EXPECT_TRUE(fs::exists(f123_ + "12_ACC_PDVS_20240305.txt"));
+  EXPECT_FALSE(fs::exists(f7_ + "07_ACC_SELLOUTALL_20240305.txt"));
+  EXPECT_EQ(query("select codigo_empresa, to_char(data_inicial,'YYYYMMDD'), to_char(data_final,'YYYYMMDD'),"
+                  " automatico, caminho_arquivos, nvl(mensagem_integracao,'-')"
+                  " from varko_ven.historico_lumetra order by id_historico_lumetra"),
+            (Lines{"7;20240305;20240305;1;" + f7_ + ";-", "123;20240305;20240305;1;" + f123_ + ";-"}));
+  EXPECT_TRUE(boxes_.shown().empty());
+}
+
+TEST_F(Export, AFailingWriterStopsOnlyItsCompany) {
+  // A folder where the stock file should go: its file cannot be created.
+  fs::create_directories(f7_ + "07_ACC_POSESTQ_20240305.txt");
+  run(0, false, true);
+  EXPECT_EQ(lines(f7_ + "07_ACC_CADSITE_20240305.txt").size(), 3u);
+  EXPECT_FALSE(fs::exists(f7_ + "07_ACC_SELLOUT_20240305.txt"));
+  EXPECT_FALSE(fs::exists(f7_ + "07_ACC_SELLOUTALL_20240305.txt"));
+  EXPECT_TRUE(fs::exists(f123_ + "12_ACC_SELLOUTALL_20240305.txt"));
+  const Lines history = query("select codigo_empresa, mensagem_integracao from varko_ven.historico_lumetra"
+                              " order by codigo_empresa");
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].rfind("7;Erro: Cannot create file \"" + f7_ + "07_ACC_POSESTQ_20240305.txt\".", 0), 0u)
+      << history[0];
+  EXPECT_EQ(history[1], "123;");
+  // The last company succeeded: the closing message is the success.
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].kind, ui::ScriptedMessageBoxes::Kind::Information);
+  EXPECT_EQ(boxes_.shown()[0].text, "Arquivos gerados com suceso!");
+}
+
+TEST_F(Export, TheLastCompanysFailureIsTheClosingMessage) {
+  sql({"update varko_fis.empresa set integracao_lumetra_caminho = '" + (dir_ / "missing").string() +
+       "/' where codigo_empresa = 123"});
+  run(0, false, false);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].kind, ui::ScriptedMessageBoxes::Kind::Error);
+  EXPECT_EQ(boxes_.shown()[0].text.rfind("Erro na geração dos Arquivos Lumetra/Marivela!\rErro: Cannot create file \"" +
+                                             (dir_ / "missing").string() + "/12_ACC_CADPROD_20240305.txt\".",
+                                         0),
+            0u)
+      << boxes_.shown()[0].text;
+  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+}
+
+TEST_F(Export, AFailingDetailQueryLeavesTheLinesBuiltSoFar) {
+  connect();
+  sql({"drop table varko_ven.parametros"});
+  TF_IntegracaoLumetraDataModule module;
+  EXPECT_THROW(module.gerar_arquivo_vendas(7, f7_, "x.txt", kDay, kDay), rtl::Exception);
+  EXPECT_EQ(lines(f7_ + "x.txt"), (Lines{"H;12.345.678/0001-90;20240305;20240305"}));
+}
+
+TEST_F(Export, NoTakingPartCompanyWritesNothing) {
+  run(55, false, true);
+  EXPECT_TRUE(query("select * from varko_ven.historico_lumetra").empty());
+  EXPECT_EQ(fs::directory_iterator(f7_), fs::directory_iterator());
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].text, "Arquivos gerados com suceso!");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// The session library on a stand-in database: session set-up, value kinds
+// of the main connection, sequences and the daily log.
+#include "tests/extract/export_fixture.h"
+
+#include <fstream>
+
+#include "platform/rtl/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Session = ExportFixture;
+
+double sessionCompany() {
+  data::Query q(&Global_Library->DBXConnection);
+  q.setSqlText("select varko.empresa_sessao() c from dual");
+  q.open();
+  return q.field(0).asFloat();
+}
+
+TEST_F(Session, SetUpEnablesTheRoleAndSetsTheCompanyAndLanguage) {
+  connect();
+  EXPECT_EQ(sessionCompany(), 1);
+  data::Query q(&Global_Library->DBXConnection);
+  q.setSqlText("select to_char(0.5) t, count(*) n from varko_fis.empresa");
+  q.open();
+  EXPECT_EQ(q.field(0).asString(), ",5");  // the session's decimal character is the comma
+}
+
+TEST_F(Session, DefaultCompanyMissingOrNotANumberIsZero) {
+  for (const char* value : {"", "abc", nullptr}) {
+    library_ = std::make_unique<TGlobal_Library>();
+    Global_Library = library_.get();
+    data::Connection& c = Global_Library->DBXConnection;
+    c.params().set("Database", db_);
+    c.params().set("User_Name", erp::kServiceUser);
+    c.params().set("Password", erp::kServicePassword);
+    if (value) c.params().set("DEFAULT COMPANY", value);
+    c.open();
+    EXPECT_EQ(sessionCompany(), 0) << (value ? value : "absent");
+  }
+}
+
+TEST_F(Session, AFailingSetUpLeavesTheConnectionClosed) {
+  library_ = std::make_unique<TGlobal_Library>();
+  Global_Library = library_.get();
+  data::Connection& c = Global_Library->DBXConnection;
+  c.params().set("Database", db_ + ".missing");
+  c.params().set("User_Name", erp::kServiceUser);
+  c.params().set("Password", erp::kServicePassword);
+  try {
+    c.open();
+    FAIL();
+  } catch (const rtl::DatabaseError& e) {
+    EXPECT_EQ(e.message().rfind("ORA-12154", 0), 0u) << e.message();
+  }
+  EXPECT_FALSE(c.connected());
+}
+
+TEST_F(Session, ValueKindsOfTheMainConnection) {
+  sql({"create table varko.tipos (n2 NUMBER(2), n4 NUMBER(4), n8 NUMBER(8), n9 NUMBER(9), n12_2 NUMBER(12,2),"
+       " n12_5 NUMBER(12,5), n20_2 NUMBER(20,2), n20 NUMBER(20), n NUMBER, d DATE, c CHAR(3))",
+       "insert into varko.tipos values (12, 1234, 12345678, 123456789, 1234.5, 1.25, 7.5,"
+       " 12345678901234567890, 0.5, to_date('05/03/2024 10:20:30','DD/MM/YYYY HH24:MI:SS'), 'ab')",
+       "grant select on varko.tipos to VARKO_USER"});
+  connect();
+  data::Query q(&Global_Library->DBXConnection);
+  q.setSqlText("select t.*, (select sum(n2) from varko.tipos) soma from varko.tipos t");
+  q.open();
+  using K = rtl::ValueKind;
+  const std::pair<K, const char*> expected[] = {
+      {K::Int8, "12"},         {K::Int16, "1234"},
+      {K::Int32, "12345678"},  {K::Fixed4, "123456789"},
+      {K::Fixed4, "1234,5"},   {K::Double, "1,25"},
+      {K::Double, "7,5"},      {K::WideDecimal, "12345678901234567890"},
+      {K::Double, "0,5"},      {K::Timestamp, "05/03/2024 10:20:30"},
+      {K::Text, "ab"},         {K::Double, "12"},
+  };
+  ASSERT_EQ(q.fieldCount(), 12);
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(q.field(i).kind(), expected[i].first) << q.field(i).name();
+    EXPECT_EQ(q.field(i).asString(), expected[i].second) << q.field(i).name();
+  }
+}
+
+TEST_F(Session, GetSequencialTrimsTheNameAndNamesAMissingSequence) {
+  connect();
+  const double first = GetSequencial("  varko_ven.sq_historico_lumetra \t");
+  EXPECT_EQ(GetSequencial("varko_ven.sq_historico_lumetra"), first + 1);
+  try {
+    GetSequencial(" varko_ven.nao_existe ");
+    FAIL();
+  } catch (const rtl::Exception& e) {
+    EXPECT_EQ(e.message(), "Sequence varko_ven.nao_existe não existe!");
+  }
+}
+
+TEST_F(Session, SaveLogWritesTheDailyFile) {
+  TGlobal_Library library;
+  const fs::path folder = fs::path(rtl::executableFolder()) / "LogPDV";
+  fs::remove_all(folder);
+  const std::string day = rtl::formatDateTime("yymmdd", rtl::today());
+  library.SaveLog("Carga INICIO", "Vendas");
+  library.SaveLog("INICIO e FIM", "Vendas");
+  library.SaveLog("Carga FIM", "Vendas");
+  library.SaveLog("fim em minúsculas", "Vendas");
+  library.SaveLog("x", "");
+  const std::string text = read((folder / ("Vendas" + day + ".txt")).string());
+  const std::string stamp = rtl::formatDateTime("dd/mm/yyyy", rtl::today());
+  EXPECT_EQ(text.substr(0, text.find(stamp)),
+            "Carga INICIO\r\nINICIO e FIM\r\nCarga FIM\r\n\r\n");
+  // The time-stamped line, in the 8-bit code page.
+  EXPECT_NE(text.find(" - fim em min\xFAsculas\r\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder / ("Notificacoes_" + day + ".txt")));
+  fs::remove_all(folder);
+}
+
+}  // namespace
