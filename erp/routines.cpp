@@ -1,0 +1,155 @@
+#include "erp/routines.h"
+
+#include <charconv>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/oradb/engine.h"
+
+namespace erp {
+namespace {
+
+using oradb::OraError;
+using oradb::RoutineContext;
+using oradb::Value;
+
+constexpr char kSoNumero[] = "VARKO.SO_NUMERO";
+constexpr char kEstoqueAtual[] = "VARKO_MAT.ESTOQUE_ATUAL_ALMOXARIFADO";
+constexpr char kEmpresaSessao[] = "VARKO.EMPRESA_SESSAO";
+constexpr char kSetNlsParameters[] = "VARKO.SET_NLS_PARAMETERS";
+constexpr char kSetEmpresa[] = "VARKO.PKG_VARKO.SET_EMPRESA";
+
+// The session value that SET_EMPRESA keeps and empresa_sessao returns.
+constexpr char kCompanyKey[] = "VARKO.EMPRESA";
+
+// The latest balance on or before the date, through the key of
+// saldo_almoxarifado (material, warehouse, day): one index probe per call.
+constexpr char kLatestBalanceSql[] =
+    "SELECT quantidade FROM \"varko_mat.saldo_almoxarifado\""
+    " WHERE codigo_material = ?1 AND almoxarifado = ?2 AND data_saldo <= ?3"
+    " ORDER BY data_saldo DESC LIMIT 1";
+
+[[noreturn]] void inconsistentTypes(const char* expected, const char* got) {
+  throw OraError(932, std::string("ORA-00932: inconsistent datatypes: expected ") + expected +
+                          " got " + got);
+}
+
+// A numeric argument as Oracle converts it; text must be a whole number.
+double numberArgument(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Integer:
+      return static_cast<double>(v.integer);
+    case Value::Kind::Real:
+      return v.real;
+    case Value::Kind::Text: {
+      double number = 0;
+      const char* begin = v.text.data();
+      const char* end = begin + v.text.size();
+      auto [stop, error] = std::from_chars(begin, end, number);
+      if (error != std::errc() || stop != end) throw OraError(1722, "ORA-01722: invalid number");
+      return number;
+    }
+    case Value::Kind::Date:
+      inconsistentTypes("NUMBER", "DATE");
+    case Value::Kind::Null:
+      break;
+  }
+  return 0;
+}
+
+// A date argument as a Julian day (the engine hands dates over as such).
+double dateArgument(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Date:
+    case Value::Kind::Real:
+      return v.real;
+    case Value::Kind::Integer:
+      return static_cast<double>(v.integer);
+    case Value::Kind::Text:
+      inconsistentTypes("DATE", "CHAR");
+    case Value::Kind::Null:
+      break;
+  }
+  return 0;
+}
+
+// The text Oracle would convert a so_numero argument to.
+std::string textArgument(const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Text:
+      return v.text;
+    case Value::Kind::Integer:
+      return std::to_string(v.integer);
+    case Value::Kind::Real: {
+      char buffer[64];
+      auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, v.real);
+      return error == std::errc() ? std::string(buffer, end) : std::string();
+    }
+    case Value::Kind::Date:
+      inconsistentTypes("CHAR", "DATE");
+    case Value::Kind::Null:
+      break;
+  }
+  return {};
+}
+
+Value soNumero(RoutineContext&, const std::vector<Value>& args) {
+  if (args[0].isNull()) return Value::null();
+  std::string digits = digitsOf(textArgument(args[0]));
+  return digits.empty() ? Value::null() : Value::ofText(std::move(digits));
+}
+
+Value estoqueAtualAlmoxarifado(RoutineContext& context, const std::vector<Value>& args) {
+  for (const Value& arg : args)
+    if (arg.isNull()) return Value::null();
+  auto lookup = context.session().prepareNative(kLatestBalanceSql);
+  lookup->bind("1", Value::ofReal(numberArgument(args[0])));
+  lookup->bind("2", Value::ofReal(numberArgument(args[1])));
+  lookup->bind("3", Value::ofReal(dateArgument(args[2])));
+  lookup->execute();
+  return lookup->next() ? lookup->value(0) : Value::null();
+}
+
+Value empresaSessao(RoutineContext& context, const std::vector<Value>&) {
+  return context.session().context(kCompanyKey);
+}
+
+void setNlsParameters(RoutineContext& context, const std::vector<Value>&) {
+  oradb::NlsSettings& nls = context.session().nls();
+  nls.decimalCharacter = ',';
+  nls.groupCharacter = '.';
+  nls.dateFormat = "DD/MM/YYYY";
+}
+
+void setEmpresa(RoutineContext& context, const std::vector<Value>& args) {
+  context.session().setContext(kCompanyKey, args[0]);
+}
+
+}  // namespace
+
+std::string digitsOf(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c >= '0' && c <= '9') digits += c;
+  return digits;
+}
+
+const std::vector<std::string>& routineNames() {
+  static const std::vector<std::string> names = {
+      kSoNumero, kEstoqueAtual, kEmpresaSessao, kSetNlsParameters, kSetEmpresa};
+  return names;
+}
+
+void registerRoutines() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    oradb::registerFunction(kSoNumero, 1, soNumero, true);
+    oradb::registerFunction(kEstoqueAtual, 3, estoqueAtualAlmoxarifado);
+    oradb::registerFunction(kEmpresaSessao, 0, empresaSessao);
+    oradb::registerProcedure(kSetNlsParameters, 0, setNlsParameters);
+    oradb::registerProcedure(kSetEmpresa, 1, setEmpresa);
+  });
+}
+
+}  // namespace erp
