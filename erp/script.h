@@ -19,6 +19,8 @@ namespace erp {
 struct ScriptStatement {
   std::string text;
   int line;  // where the statement begins, counted from 1
+
+  bool operator==(const ScriptStatement&) const = default;
 };
 
 // A script that cannot be split: an unterminated text, name, comment or
