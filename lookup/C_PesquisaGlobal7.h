@@ -1,0 +1,13 @@
+// TF_PesquisaGlobal7: the lookup dialog on the main connection (the
+// session library's DBXConnection), its grid over an in-memory copy of the
+// whole result. Created once at start-up without touching the database.
+#pragma once
+
+#include "lookup/lookup_dialog.h"
+
+class TF_PesquisaGlobal7 : public MainConnectionLookup {
+  Q_OBJECT
+
+ public:
+  explicit TF_PesquisaGlobal7(QWidget* parent = nullptr);
+};
