@@ -8,11 +8,18 @@
 
 #include "erp/credentials.h"
 #include "extract/U_IntegracaoLumetraDataModule.h"
+#include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal7.h"
+#include "lookup/C_PesquisaGlobalXE.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/profile.h"
 #include "platform/rtl/regional.h"
+#include "platform/ui/error_display.h"
 #include "session/U_Global_Library.h"
 
 namespace app {
@@ -20,12 +27,24 @@ namespace {
 
 const char kConfigurationFile[] = "corvanta_db.ini";
 
-// Objects that live until the process ends, destroyed in reverse order of
+const char kApplicationTitle[] = "Corvanta - Integração Lumetra/Marivela";
+
+// The forms that live until the process ends, destroyed in reverse order of
 // creation as the application object's owned components are.
 struct ProcessObjects {
+  std::unique_ptr<TF_PesquisaGlobal> pesquisaGlobal;
+  std::unique_ptr<TF_PesquisaGlobal2> pesquisaGlobal2;
+  std::unique_ptr<TF_PesquisaGlobal5> pesquisaGlobal5;
+  std::unique_ptr<TF_PesquisaGlobal7> pesquisaGlobal7;
+  std::unique_ptr<TF_PesquisaGlobalXE> pesquisaGlobalXE;
   std::unique_ptr<TGlobal_Library> library;
+  std::unique_ptr<TF_IntegracaoLumetraMarivelaPeriodoSelecionado> periodo;
 
-  ~ProcessObjects() { Global_Library = nullptr; }
+  ~ProcessObjects() {
+    periodo.reset();
+    library.reset();
+    Global_Library = nullptr;
+  }
 };
 
 // The unattended run: yesterday for every taking-part company, no summary,
@@ -34,6 +53,15 @@ void runUnattended() {
   const rtl::DateTime ontem = rtl::yesterday();
   TF_IntegracaoLumetraDataModule module;
   module.gerar_arquivos(0, ontem, ontem, true, false);
+}
+
+// The interactive run: the period dialog as the main form, for every
+// company; however it closes, the process ends normally.
+void runInteractive(ProcessObjects& objects) {
+  ui::setApplicationTitle(kApplicationTitle);
+  objects.periodo = std::make_unique<TF_IntegracaoLumetraMarivelaPeriodoSelecionado>();
+  objects.periodo->vCodigoEmpresa = 0;
+  objects.periodo->exec();
 }
 
 }  // namespace
@@ -59,6 +87,13 @@ int run(int argumentCount) {
   ProcessObjects objects;
   const std::string serverName = readServerName(rtl::executableFolder());
 
+  // The lookup dialogs stand ready for the forms; none touches the database.
+  objects.pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>();
+  objects.pesquisaGlobal2 = std::make_unique<TF_PesquisaGlobal2>();
+  objects.pesquisaGlobal5 = std::make_unique<TF_PesquisaGlobal5>();
+  objects.pesquisaGlobal7 = std::make_unique<TF_PesquisaGlobal7>();
+  objects.pesquisaGlobalXE = std::make_unique<TF_PesquisaGlobalXE>();
+
   rtl::setShortDateFormat("dd/mm/yyyy");
 
   objects.library = std::make_unique<TGlobal_Library>();
@@ -70,7 +105,10 @@ int run(int argumentCount) {
   connection.params().set("DEFAULT COMPANY", "1");
   connection.open();
 
-  if (argumentCount == 0) runUnattended();
+  if (argumentCount == 0)
+    runUnattended();
+  else
+    runInteractive(objects);
   return 0;
 }
 
