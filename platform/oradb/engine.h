@@ -96,11 +96,19 @@ using FunctionBody = std::function<Value(RoutineContext&, const std::vector<Valu
 using ProcedureBody = std::function<void(RoutineContext&, const std::vector<Value>&)>;
 
 // Routines and procedures written in C++ and offered by the engine under a
-// qualified name ("VARKO.SO_NUMERO", "VARKO.PKG_VARKO.SET_EMPRESA"). They
-// are registered once per process, before sessions are opened; a database
-// grants EXECUTE on them like on any other object.
+// qualified name ("VARKO.SO_NUMERO", "VARKO.PKG_VARKO.SET_EMPRESA"), matched
+// without regard to case. Register them once per process, before a GRANT
+// names them; a database grants EXECUTE on them (or on their package,
+// "VARKO.PKG_VARKO") like on any other object. Arguments arrive as Null,
+// Integer, Real or Text; a date argument arrives as its Julian day number
+// (Integer or Real). A function may return any kind; an empty text counts as
+// null. `returnType` ("NUMBER", "VARCHAR2", "DATE") is reported as the
+// declared type of a result column holding the call; a "DATE" function's
+// numeric results are delivered as dates. Errors thrown by a body fail the
+// statement with the error's message (an OraError keeps its code, any other
+// rtl::Exception becomes ORA-20000).
 void registerFunction(const std::string& qualifiedName, int argumentCount, FunctionBody body,
-                      bool deterministic = false);
+                      bool deterministic = false, const std::string& returnType = "");
 void registerProcedure(const std::string& qualifiedName, int argumentCount, ProcedureBody body);
 
 class Session {
@@ -135,7 +143,13 @@ class Session {
   virtual Value context(const std::string& key) const = 0;
   // Runs native SQLite SQL on this session's connection, bypassing the
   // Oracle front end and the privilege checks; for the engine's own
-  // registered routines. The statement is cached by its text.
+  // registered routines (also from inside a routine call). The statement is
+  // cached by its text, so preparing it again is cheap. In native SQL a
+  // table is one quoted name "SCHEMA.TABLE" with upper-case column names,
+  // and dates are Julian day numbers: SELECT "QUANTIDADE" FROM
+  // "VARKO_MAT.SALDO_ALMOXARIFADO" WHERE "CODIGO_MATERIAL" = :m. Columns of
+  // DATE type come back as Value::Date. Parameters bind by name without the
+  // prefix character, matched without regard to case.
   virtual std::unique_ptr<Statement> prepareNative(const std::string& sqliteSql) = 0;
 };
 

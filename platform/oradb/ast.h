@@ -1,0 +1,232 @@
+// The syntax tree of the Oracle dialect, as the parser builds it and the
+// translator reads it. Names are stored the way Oracle resolves them:
+// unquoted ones upper case, quoted ones as written.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace oradb {
+
+struct Select;
+using SelectPtr = std::unique_ptr<Select>;
+
+enum class ExprKind {
+  Number,      // text: the literal as written
+  String,      // text: the literal's value ('' is the null value)
+  Null,
+  Date,        // DATE 'YYYY-MM-DD'; text: the literal's value
+  Bind,        // text: the name as written
+  Column,      // names: [schema.][table.]column
+  Function,    // names: the routine's name parts; args; distinct; star (COUNT(*))
+  Trim,        // TRIM([LEADING|TRAILING|BOTH] [set] FROM s): text "B", "L" or "T"; args: s [, set]
+  Negate,      // args[0]
+  Arithmetic,  // text: + - * /; args: left, right
+  Concat,      // args: the operands of a chain of ||
+  Compare,     // text: = <> < <= > >=; args: left, right
+  And,         // args: the conjuncts
+  Or,          // args: the disjuncts
+  Not,         // args[0]
+  IsNull,      // args[0]; negated for IS NOT NULL
+  Like,        // args: value, pattern [, escape]; negated
+  Between,     // args: value, low, high; negated
+  InList,      // args: value, items...; negated
+  InSelect,    // args[0]: value; select; negated
+  Exists,      // select
+  Subquery,    // select: a scalar sub-query
+  Case,        // args: [operand,] when1, then1, ..., [else]; hasOperand, hasElse
+  Rownum,
+  Sysdate,
+  User,
+  Sequence,    // names: the sequence's name parts; text: NEXTVAL or CURRVAL
+};
+
+struct Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+
+struct Expr {
+  ExprKind kind = ExprKind::Null;
+  std::string text;
+  std::vector<std::string> names;
+  std::vector<ExprPtr> args;
+  SelectPtr select;
+  bool negated = false;
+  bool distinct = false;
+  bool star = false;
+  bool hasOperand = false;
+  bool hasElse = false;
+  std::size_t begin = 0;  // source span, for names of unaliased columns
+  std::size_t end = 0;
+};
+
+struct SelectItem {
+  ExprPtr expr;                    // null for a star
+  bool star = false;
+  std::vector<std::string> starQualifier;  // t.* or s.t.*
+  std::string alias;               // empty when none
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+enum class JoinKind { Inner, Left, Right, Full, Cross };
+
+struct FromItem {
+  // A table or view (names), a derived table (subquery), or a join of two items.
+  std::vector<std::string> names;
+  SelectPtr subquery;
+  std::string alias;
+  std::unique_ptr<FromItem> left;  // set for a join
+  std::unique_ptr<FromItem> right;
+  JoinKind join = JoinKind::Inner;
+  ExprPtr on;
+  bool isJoin() const { return left != nullptr; }
+};
+
+struct QueryBlock {
+  bool distinct = false;
+  std::vector<SelectItem> items;
+  std::vector<FromItem> from;
+  ExprPtr where;
+  std::vector<ExprPtr> groupBy;
+  ExprPtr having;
+};
+
+enum class SetOperator { UnionAll, Union, Intersect, Minus };
+
+struct OrderItem {
+  ExprPtr expr;
+  bool descending = false;
+  enum class Nulls { Default, First, Last } nulls = Nulls::Default;
+};
+
+// A query: one block, or a compound of terms joined by set operators, with
+// an optional ORDER BY.
+struct Select {
+  std::unique_ptr<QueryBlock> block;
+  std::vector<SelectPtr> terms;
+  std::vector<SetOperator> operators;  // operators[i] joins terms[i] and terms[i + 1]
+  std::vector<OrderItem> orderBy;
+};
+
+// --- statements --------------------------------------------------------------
+
+struct QueryStatement {
+  SelectPtr select;
+};
+
+struct InsertStatement {
+  std::vector<std::string> table;
+  std::vector<std::string> columns;  // empty: every column in table order
+  std::vector<ExprPtr> values;       // VALUES (...), or
+  SelectPtr select;                  // INSERT ... SELECT
+};
+
+struct Assignment {
+  std::string column;
+  ExprPtr value;
+};
+
+struct UpdateStatement {
+  std::vector<std::string> table;
+  std::string alias;
+  std::vector<Assignment> assignments;
+  ExprPtr where;
+};
+
+struct DeleteStatement {
+  std::vector<std::string> table;
+  std::string alias;
+  ExprPtr where;
+};
+
+struct ColumnDefinition {
+  std::string name;
+  std::string type;       // the Oracle type as declared, normalised: NUMBER(12,2), VARCHAR2(100)
+  ExprPtr defaultValue;
+  bool notNull = false;
+  bool primaryKey = false;
+};
+
+struct CreateTableStatement {
+  std::vector<std::string> table;
+  std::vector<ColumnDefinition> columns;
+  std::vector<std::string> primaryKey;
+  std::string primaryKeyName;
+};
+
+struct CreateIndexStatement {
+  std::vector<std::string> index;
+  std::vector<std::string> table;
+  std::vector<std::string> columns;  // each possibly followed by " DESC"
+  bool unique = false;
+};
+
+struct CreateSequenceStatement {
+  std::vector<std::string> sequence;
+  long long start = 1;
+  long long increment = 1;
+  bool hasMaximum = false;
+  long long maximum = 0;
+};
+
+struct CreateViewStatement {
+  std::vector<std::string> view;
+  bool orReplace = false;
+  std::string text;  // the view's query text as written
+};
+
+struct CreateUserStatement {
+  std::string user;
+  std::string password;
+};
+
+struct CreateRoleStatement {
+  std::string role;
+  std::string password;  // empty: NOT IDENTIFIED
+};
+
+struct GrantStatement {
+  std::vector<std::string> privileges;  // SELECT, INSERT, ... or role names when object is empty
+  std::vector<std::string> object;
+  std::vector<std::string> grantees;
+};
+
+struct RoleSetting {
+  std::string role;
+  bool hasPassword = false;
+  std::string password;
+};
+
+struct SetRoleStatement {
+  std::vector<RoleSetting> roles;  // empty: SET ROLE NONE
+};
+
+struct ProcedureCall {
+  std::vector<std::string> names;
+  std::vector<ExprPtr> args;
+  std::size_t offset = 0;
+};
+
+struct BlockStatement {
+  std::vector<ProcedureCall> calls;
+};
+
+struct DropStatement {
+  std::string objectKind;  // TABLE, VIEW, SEQUENCE, INDEX, USER, ROLE
+  std::vector<std::string> names;
+};
+
+struct TransactionStatement {
+  bool commit = true;
+};
+
+using ParsedStatement =
+    std::variant<QueryStatement, InsertStatement, UpdateStatement, DeleteStatement, CreateTableStatement,
+                 CreateIndexStatement, CreateSequenceStatement, CreateViewStatement, CreateUserStatement,
+                 CreateRoleStatement, GrantStatement, SetRoleStatement, BlockStatement, DropStatement,
+                 TransactionStatement>;
+
+}  // namespace oradb

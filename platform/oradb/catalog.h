@@ -1,0 +1,60 @@
+// What the translator knows about the database's objects: tables and views
+// with their columns and Oracle types, and the questions it asks the session
+// (does a sequence exist, may the session use an object, which routines are
+// registered).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace oradb {
+
+struct Routine;
+
+// The kind of value an expression yields, as far as the translator can tell.
+enum class ValueType { Unknown, Number, Text, Date };
+
+// Kind of value of a declared Oracle type ("NUMBER(4)" -> Number, ...).
+ValueType valueTypeOf(const std::string& oracleType);
+
+struct ColumnMeta {
+  std::string name;
+  std::string type;  // the Oracle type as declared: NUMBER(12,2), VARCHAR2(100), CHAR(2), DATE
+  ValueType valueType = ValueType::Unknown;
+  int precision = -1;  // NUMBER(p,s); -1 when not declared
+  int scale = -1;
+  int length = 0;      // VARCHAR2(n) and CHAR(n)
+  bool isChar = false;
+};
+
+// Parses a declared Oracle type into `column` (type, valueType, sizes).
+void describeType(const std::string& oracleType, ColumnMeta& column);
+
+struct TableMeta {
+  std::string name;  // SCHEMA.TABLE
+  std::vector<ColumnMeta> columns;
+  bool isView = false;
+  std::string viewText;  // a view's query, in the Oracle dialect
+
+  const ColumnMeta* column(const std::string& name) const;
+};
+
+class Catalog {
+ public:
+  virtual ~Catalog() = default;
+  // A table or view by its qualified name (SCHEMA.NAME), or null.
+  virtual std::shared_ptr<const TableMeta> table(const std::string& qualifiedName) = 0;
+  virtual bool sequenceExists(const std::string& qualifiedName) = 0;
+  // Whether the session holds `privilege` (SELECT, INSERT, UPDATE, DELETE,
+  // EXECUTE) on the object, directly or through an enabled role.
+  virtual bool mayAccess(const std::string& qualifiedName, const std::string& privilege) = 0;
+  // A registered routine, made callable on the session's connection; null
+  // when none has that name.
+  virtual const Routine* routine(const std::string& qualifiedName) = 0;
+  // Schema of unqualified names, and the session's user name.
+  virtual std::string currentSchema() = 0;
+  virtual std::string userName() = 0;
+};
+
+}  // namespace oradb

@@ -1,0 +1,88 @@
+// The state behind one session: its SQLite connection, who is logged on,
+// its enabled roles, national-language settings, sequence values and the
+// caches of table descriptions and prepared statements. Statements keep the
+// core alive, so a statement may outlive the Session object that made it.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/oradb/catalog.h"
+#include "platform/oradb/engine.h"
+#include "platform/oradb/translator.h"
+
+namespace oradb {
+
+// A translated statement and its idle prepared SQLite statements.
+struct CachedStatement {
+  Translation translation;
+  std::vector<sqlite3_stmt*> idle;
+  std::uint64_t generation = 0;
+};
+
+class Core : public Catalog, public RoutineContext {
+ public:
+  Core() = default;
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+  ~Core() override;
+
+  sqlite3* db = nullptr;
+  Session* owningSession = nullptr;  // null once the Session object is gone
+  std::string user;                  // upper case; empty for the owner
+  bool isOwner = false;
+  std::set<std::string> enabledRoles;
+  bool explicitTransaction = false;
+  NlsSettings nls;
+  std::map<std::string, Value> contextValues;
+  std::map<std::string, std::int64_t> currentValues;  // CURRVAL per sequence
+
+  // Catalog
+  std::shared_ptr<const TableMeta> table(const std::string& qualifiedName) override;
+  bool sequenceExists(const std::string& qualifiedName) override;
+  bool mayAccess(const std::string& qualifiedName, const std::string& privilege) override;
+  const Routine* routine(const std::string& qualifiedName) override;
+  std::string currentSchema() override;
+  std::string userName() override;
+
+  // RoutineContext
+  Session& session() override;
+
+  // Runs SQL without results; throws OraError.
+  void exec(const std::string& sql);
+  // Next value of a sequence, on this connection's current transaction.
+  std::int64_t nextValue(const std::string& sequence);
+  // Forgets table descriptions and translations after a change of schema or
+  // of privileges.
+  void invalidate();
+
+  // Prepared statements: a cached translation with an idle SQLite statement,
+  // or a new one.
+  std::shared_ptr<CachedStatement> cached(const std::string& sql);
+  void remember(const std::string& sql, std::shared_ptr<CachedStatement> entry);
+  sqlite3_stmt* prepareSqlite(const std::string& sql);
+  void release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt);
+  std::uint64_t generation() const { return generation_; }
+
+ private:
+  std::map<std::string, std::shared_ptr<const TableMeta>> tables_;
+  std::map<std::string, std::shared_ptr<CachedStatement>> statements_;
+  std::set<std::string> createdRoutines_;
+  std::uint64_t generation_ = 1;
+};
+
+// The error SQLite reported for `rc` on `db`, in Oracle's words.
+OraError sqliteError(sqlite3* db, int rc);
+
+// Oracle's functions and operators for SQLite (ora_substr, ora_concat, ...).
+void registerBuiltinFunctions(Core& core);
+// Makes a registered C++ routine callable on the core's connection.
+void createRoutineFunction(Core& core, const Routine& routine);
+
+}  // namespace oradb

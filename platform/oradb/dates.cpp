@@ -1,0 +1,321 @@
+#include "platform/oradb/dates.h"
+
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "platform/oradb/errors.h"
+#include "platform/rtl/datetime.h"
+
+namespace oradb::dates {
+namespace {
+
+using detail::fail;
+
+int daysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+const char* const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+                               "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+enum class Element {
+  Literal, Year4, Round4, Year2, Round2, Month, MonthAbbrev, MonthName, Day, DayOfYear, DayAbbrev,
+  DayName, DayOfWeek, Hour24, Hour12, Minute, Second, Meridian, FillMode
+};
+
+struct Item {
+  Element element = Element::Literal;
+  std::string literal;  // for Literal
+  int letterCase = 0;   // names: 0 upper, 1 capitalised, 2 lower
+};
+
+bool startsWith(const std::string& upperMask, std::size_t i, const char* word) {
+  return upperMask.compare(i, std::char_traits<char>::length(word), word) == 0;
+}
+
+std::vector<Item> compile(const std::string& mask) {
+  std::string u = mask;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<Item> items;
+  std::size_t i = 0;
+  auto letterCase = [&](std::size_t at) {
+    const bool first = std::isupper(static_cast<unsigned char>(mask[at])) != 0;
+    const bool second = at + 1 < mask.size() && std::isupper(static_cast<unsigned char>(mask[at + 1])) != 0;
+    return first && second ? 0 : first ? 1 : 2;
+  };
+  static const struct {
+    const char* word;
+    Element element;
+  } kWords[] = {{"YYYY", Element::Year4},       {"RRRR", Element::Round4},   {"YY", Element::Year2},
+                {"RR", Element::Round2},        {"MONTH", Element::MonthName}, {"MON", Element::MonthAbbrev},
+                {"MM", Element::Month},         {"MI", Element::Minute},     {"DDD", Element::DayOfYear},
+                {"DD", Element::Day},           {"DAY", Element::DayName},   {"DY", Element::DayAbbrev},
+                {"D", Element::DayOfWeek},      {"HH24", Element::Hour24},   {"HH12", Element::Hour12},
+                {"HH", Element::Hour12},        {"SS", Element::Second},     {"AM", Element::Meridian},
+                {"PM", Element::Meridian},      {"FM", Element::FillMode}};
+  while (i < u.size()) {
+    const char c = u[i];
+    if (c == '"') {
+      const std::size_t close = mask.find('"', i + 1);
+      if (close == std::string::npos) fail(1821, "date format not recognized");
+      items.push_back({Element::Literal, mask.substr(i + 1, close - i - 1), 0});
+      i = close + 1;
+      continue;
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) == 0) {
+      items.push_back({Element::Literal, std::string(1, mask[i]), 0});
+      ++i;
+      continue;
+    }
+    bool matched = false;
+    for (const auto& w : kWords) {
+      // "DAY" must win over "DD"/"D", "MON" over "MM": the list is ordered so.
+      if (startsWith(u, i, w.word)) {
+        items.push_back({w.element, {}, letterCase(i)});
+        i += std::char_traits<char>::length(w.word);
+        matched = true;
+        break;
+      }
+    }
+    if (!matched) fail(1821, "date format not recognized");
+  }
+  return items;
+}
+
+std::string cased(std::string upper, int letterCase) {
+  for (std::size_t i = 0; i < upper.size(); ++i) {
+    if (letterCase == 2 || (letterCase == 1 && i > 0)) {
+      upper[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(upper[i])));
+    }
+  }
+  return upper;
+}
+
+std::string padded(int value, int width, bool fill) {
+  std::string s = std::to_string(value);
+  if (!fill) return s;
+  while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
+  return s;
+}
+
+int currentYear() { return toCivil(now()).year; }
+
+}  // namespace
+
+double fromCivil(const Civil& c) {
+  return rtl::makeDate(c.year, c.month, c.day).days + rtl::kJulianDayOfOrigin +
+         (c.hour * 3600.0 + c.minute * 60.0 + c.second) / 86400.0;
+}
+
+Civil toCivil(double julianDay) {
+  double day = std::floor(julianDay);
+  long long seconds = std::llround((julianDay - day) * 86400.0);
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    day += 1;
+  }
+  const rtl::CivilDate date = rtl::civilDate(rtl::DateTime{day - rtl::kJulianDayOfOrigin});
+  Civil c;
+  c.year = date.year;
+  c.month = date.month;
+  c.day = date.day;
+  c.hour = static_cast<int>(seconds / 3600);
+  c.minute = static_cast<int>(seconds / 60 % 60);
+  c.second = static_cast<int>(seconds % 60);
+  return c;
+}
+
+double now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return fromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                    local.tm_sec});
+}
+
+bool isDateMask(const std::string& mask) {
+  std::string u = mask;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* w : {"YY", "RR", "MM", "MON", "DD", "DY", "HH", "MI", "SS"}) {
+    if (u.find(w) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string format(double julianDay, const std::string& mask) {
+  const Civil c = toCivil(julianDay);
+  const long long dayCount = static_cast<long long>(std::floor(julianDay));
+  const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
+  std::string out;
+  bool fill = true;
+  for (const Item& item : compile(mask)) {
+    switch (item.element) {
+      case Element::Literal: out += item.literal; break;
+      case Element::FillMode: fill = !fill; break;
+      case Element::Year4:
+      case Element::Round4: out += padded(c.year, 4, fill); break;
+      case Element::Year2:
+      case Element::Round2: out += padded(c.year % 100, 2, true); break;
+      case Element::Month: out += padded(c.month, 2, fill); break;
+      case Element::MonthAbbrev: out += cased(std::string(kMonths[c.month - 1]).substr(0, 3), item.letterCase); break;
+      case Element::MonthName: {
+        std::string name = cased(kMonths[c.month - 1], item.letterCase);
+        if (fill) name.resize(9, ' ');
+        out += name;
+        break;
+      }
+      case Element::Day: out += padded(c.day, 2, fill); break;
+      case Element::DayOfYear: {
+        const double jan1 = fromCivil({c.year, 1, 1, 0, 0, 0});
+        out += padded(static_cast<int>(std::floor(julianDay) - jan1) + 1, 3, fill);
+        break;
+      }
+      case Element::DayAbbrev: out += cased(std::string(kDays[weekday]).substr(0, 3), item.letterCase); break;
+      case Element::DayName: {
+        std::string name = cased(kDays[weekday], item.letterCase);
+        if (fill) name.resize(9, ' ');
+        out += name;
+        break;
+      }
+      case Element::DayOfWeek: out += std::to_string(weekday + 1); break;
+      case Element::Hour24: out += padded(c.hour, 2, fill); break;
+      case Element::Hour12: out += padded(c.hour % 12 == 0 ? 12 : c.hour % 12, 2, fill); break;
+      case Element::Minute: out += padded(c.minute, 2, fill); break;
+      case Element::Second: out += padded(c.second, 2, fill); break;
+      case Element::Meridian: out += cased(c.hour < 12 ? "AM" : "PM", item.letterCase); break;
+    }
+  }
+  return out;
+}
+
+double parse(const std::string& text, const std::string& mask) {
+  const Civil today = toCivil(now());
+  Civil c{today.year, today.month, 1, 0, 0, 0};
+  bool pm = false;
+  bool twelveHour = false;
+  std::size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && text[i] == ' ') ++i;
+  };
+  auto number = [&](int maxDigits) {
+    skipBlanks();
+    if (i >= text.size() || std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
+      if (i >= text.size()) fail(1840, "input value not long enough for date format");
+      fail(1858, "a non-numeric character was found where a numeric was expected");
+    }
+    int value = 0;
+    int digits = 0;
+    while (i < text.size() && digits < maxDigits && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+      value = value * 10 + (text[i++] - '0');
+      ++digits;
+    }
+    return std::make_pair(value, digits);
+  };
+  auto name = [&](const char* const* names, int count, bool abbreviated) {
+    skipBlanks();
+    for (int k = 0; k < count; ++k) {
+      const std::string full = names[k];
+      const std::string word = abbreviated ? full.substr(0, 3) : full;
+      bool equal = i + word.size() <= text.size();
+      for (std::size_t j = 0; equal && j < word.size(); ++j) {
+        equal = std::toupper(static_cast<unsigned char>(text[i + j])) == word[j];
+      }
+      if (equal) {
+        i += word.size();
+        return k;
+      }
+    }
+    return -1;
+  };
+  for (const Item& item : compile(mask)) {
+    switch (item.element) {
+      case Element::Literal: {
+        // Punctuation in the mask matches any punctuation (or none) in the text.
+        skipBlanks();
+        if (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])) == 0) {
+          ++i;
+        } else if (i < text.size() && item.literal.find_first_not_of(" -/,.;:") != std::string::npos) {
+          for (char ch : item.literal) {
+            if (i >= text.size() || text[i] != ch) fail(1861, "literal does not match format string");
+            ++i;
+          }
+        }
+        break;
+      }
+      case Element::FillMode: break;
+      case Element::Year4: c.year = number(4).first; break;
+      case Element::Round4:
+      case Element::Round2: {
+        const auto [value, digits] = number(item.element == Element::Round4 ? 4 : 2);
+        if (digits > 2) {
+          c.year = value;
+        } else {
+          const int century = currentYear() / 100;
+          const int yy = currentYear() % 100;
+          c.year = (century + (value < 50 ? (yy < 50 ? 0 : 1) : (yy < 50 ? -1 : 0))) * 100 + value;
+        }
+        break;
+      }
+      case Element::Year2: c.year = currentYear() / 100 * 100 + number(2).first; break;
+      case Element::Month:
+        c.month = number(2).first;
+        if (c.month < 1 || c.month > 12) fail(1843, "not a valid month");
+        break;
+      case Element::MonthAbbrev:
+      case Element::MonthName: {
+        int k = name(kMonths, 12, false);
+        if (k < 0) k = name(kMonths, 12, true);
+        if (k < 0) fail(1843, "not a valid month");
+        c.month = k + 1;
+        break;
+      }
+      case Element::Day: c.day = number(2).first; break;
+      case Element::DayOfYear: number(3); break;
+      case Element::DayAbbrev:
+      case Element::DayName:
+        if (name(kDays, 7, false) < 0 && name(kDays, 7, true) < 0) fail(1846, "not a valid day of the week");
+        break;
+      case Element::DayOfWeek: number(1); break;
+      case Element::Hour24:
+        c.hour = number(2).first;
+        if (c.hour > 23) fail(1850, "hour must be between 0 and 23");
+        break;
+      case Element::Hour12:
+        c.hour = number(2).first;
+        twelveHour = true;
+        if (c.hour < 1 || c.hour > 12) fail(1849, "hour must be between 1 and 12");
+        break;
+      case Element::Minute:
+        c.minute = number(2).first;
+        if (c.minute > 59) fail(1851, "minutes must be between 0 and 59");
+        break;
+      case Element::Second:
+        c.second = number(2).first;
+        if (c.second > 59) fail(1852, "seconds must be between 0 and 59");
+        break;
+      case Element::Meridian: {
+        skipBlanks();
+        const std::string rest = i + 2 <= text.size() ? text.substr(i, 2) : "";
+        if (rest == "PM" || rest == "pm" || rest == "Pm") pm = true;
+        else if (rest != "AM" && rest != "am" && rest != "Am") fail(1855, "AM/A.M. or PM/P.M. required");
+        i += 2;
+        break;
+      }
+    }
+  }
+  skipBlanks();
+  if (i < text.size()) fail(1830, "date format picture ends before converting entire input string");
+  if (twelveHour) c.hour = c.hour % 12 + (pm ? 12 : 0);
+  if (c.day < 1 || c.day > daysInMonth(c.year, c.month)) {
+    fail(1847, "day of month must be between 1 and last day of month");
+  }
+  if (c.year < -4712 || c.year > 9999 || c.year == 0) fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  return fromCivil(c);
+}
+
+}  // namespace oradb::dates

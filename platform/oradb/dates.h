@@ -1,0 +1,39 @@
+// Oracle DATE values as the engine stores them: chronological Julian day
+// numbers, midnight-aligned (the integer part is the day, 30 December 1899
+// is 2415019; the fraction is the time of day), and their conversion to and
+// from text with Oracle's format masks.
+#pragma once
+
+#include <string>
+
+namespace oradb::dates {
+
+struct Civil {
+  int year = 1;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+double fromCivil(const Civil& c);
+Civil toCivil(double julianDay);
+
+// The local date and time now.
+double now();
+
+// TO_CHAR(date, mask) with the elements YYYY, RRRR, YY, RR, MM, MON, MONTH,
+// DD, DDD, DY, DAY, D, HH24, HH12, HH, MI, SS, AM/PM, FM, punctuation and
+// "quoted text". Throws ORA-01821 for an element it does not know.
+std::string format(double julianDay, const std::string& mask);
+
+// TO_DATE(text, mask): throws Oracle's conversion errors (ORA-01861,
+// ORA-01843, ORA-01847, ORA-01858, ORA-01830, ...).
+double parse(const std::string& text, const std::string& mask);
+
+// True when the mask holds a date element (YYYY, MM, DD, HH24, ...), so
+// TO_CHAR of a value of unknown type formats it as a date.
+bool isDateMask(const std::string& mask);
+
+}  // namespace oradb::dates

@@ -1,0 +1,734 @@
+// Oracle's functions and operators as SQLite application-defined functions.
+// They follow Oracle's rules where SQLite's differ: the empty text is null,
+// numbers become text in Oracle's default form with the session's decimal
+// character, text counts characters (UTF-8), upper and lower convert every
+// letter, arithmetic is kept to 15 significant digits.
+#include <clocale>
+#include <cmath>
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+
+#include "platform/oradb/core.h"
+#include "platform/oradb/dates.h"
+#include "platform/oradb/errors.h"
+#include "platform/oradb/numbers.h"
+#include "platform/oradb/routines.h"
+
+namespace oradb {
+namespace {
+
+using detail::fail;
+
+Core& coreOf(sqlite3_context* ctx) { return *static_cast<Core*>(sqlite3_user_data(ctx)); }
+
+// Runs a function body, turning exceptions into the statement's error.
+template <typename Body>
+void guarded(sqlite3_context* ctx, Body&& body) {
+  try {
+    body();
+  } catch (const OraError& e) {
+    sqlite3_result_error(ctx, e.what(), -1);
+  } catch (const std::exception& e) {
+    const std::string message = std::strncmp(e.what(), "ORA-", 4) == 0 ? e.what() : std::string("ORA-20000: ") + e.what();
+    sqlite3_result_error(ctx, message.c_str(), -1);
+  }
+}
+
+bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool anyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (isNull(argv[i])) return true;
+  }
+  return false;
+}
+bool isNumeric(sqlite3_value* v) {
+  const int t = sqlite3_value_type(v);
+  return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+std::string textOf(Core& core, sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return numbers::defaultText(sqlite3_value_double(v), core.nls.decimalCharacter);
+    case SQLITE_NULL: return {};
+    default: {
+      const unsigned char* t = sqlite3_value_text(v);
+      return t == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(t),
+                                                        static_cast<std::size_t>(sqlite3_value_bytes(v)));
+    }
+  }
+}
+
+double numberOf(Core& core, sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return sqlite3_value_double(v);
+    default: {
+      double out = 0.0;
+      if (!numbers::parse(textOf(core, v), core.nls.decimalCharacter, out)) fail(1722, "invalid number");
+      return out;
+    }
+  }
+}
+
+long long integerOf(Core& core, sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+  return static_cast<long long>(std::trunc(numberOf(core, v)));
+}
+
+void resultText(sqlite3_context* ctx, const std::string& text) {
+  if (text.empty()) {
+    sqlite3_result_null(ctx);
+  } else {
+    sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  }
+}
+
+void resultNumber(sqlite3_context* ctx, double value) {
+  if (!std::isfinite(value)) fail(1426, "numeric overflow");
+  std::int64_t integer = 0;
+  if (numbers::asInteger(value, integer)) {
+    sqlite3_result_int64(ctx, integer);
+  } else {
+    sqlite3_result_double(ctx, numbers::snap(value));
+  }
+}
+
+// --- UTF-8 -------------------------------------------------------------------
+
+std::u32string decode(const std::string& s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 3 ? c & 0x07 : extra == 2 ? c & 0x0F : extra == 1 ? c & 0x1F : c;
+    bool valid = i + extra < s.size();
+    for (std::size_t k = 1; valid && k <= extra; ++k) {
+      const unsigned char next = static_cast<unsigned char>(s[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    if (!valid) {  // a byte that starts no valid sequence stands for itself
+      extra = 0;
+      cp = c;
+    }
+    out += cp;
+    i += extra + 1;
+  }
+  return out;
+}
+
+std::string encode(const std::u32string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char32_t cp : s) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (cp >> 18));
+      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+locale_t unicodeLocale() {
+  static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return locale;
+}
+
+std::u32string convertCase(std::u32string s, bool toUpper) {
+  const locale_t locale = unicodeLocale();
+  for (char32_t& c : s) {
+    const wint_t w = static_cast<wint_t>(c);
+    c = static_cast<char32_t>(toUpper ? towupper_l(w, locale) : towlower_l(w, locale));
+  }
+  return s;
+}
+
+// --- text functions ----------------------------------------------------------
+
+void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    std::string out;
+    for (int i = 0; i < argc; ++i) out += textOf(coreOf(ctx), argv[i]);
+    resultText(ctx, out);
+  });
+}
+
+void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::u32string s = decode(textOf(core, argv[0]));
+    const long long length = static_cast<long long>(s.size());
+    long long start = integerOf(core, argv[1]);
+    if (start == 0) start = 1;
+    if (start < 0) start = length + start + 1;
+    if (start < 1 || start > length) return sqlite3_result_null(ctx);
+    long long count = length - start + 1;
+    if (argc > 2) {
+      const double n = numberOf(core, argv[2]);
+      if (n < 1) return sqlite3_result_null(ctx);
+      count = std::min(count, static_cast<long long>(n));
+    }
+    resultText(ctx, encode(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
+  });
+}
+
+void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::u32string s = decode(textOf(core, argv[0]));
+    const std::u32string sub = decode(textOf(core, argv[1]));
+    const long long position = argc > 2 ? integerOf(core, argv[2]) : 1;
+    const long long occurrence = argc > 3 ? integerOf(core, argv[3]) : 1;
+    if (occurrence < 1) fail(1428, "argument '" + std::to_string(occurrence) + "' is out of range");
+    if (position == 0 || sub.empty()) return sqlite3_result_int64(ctx, 0);
+    long long found = 0;
+    long long seen = 0;
+    const long long n = static_cast<long long>(s.size());
+    const long long m = static_cast<long long>(sub.size());
+    if (position > 0) {
+      for (long long i = position - 1; i + m <= n; ++i) {
+        if (s.compare(static_cast<std::size_t>(i), static_cast<std::size_t>(m), sub) == 0 && ++seen == occurrence) {
+          found = i + 1;
+          break;
+        }
+      }
+    } else {
+      for (long long i = std::min(n + position, n - m); i >= 0; --i) {
+        if (s.compare(static_cast<std::size_t>(i), static_cast<std::size_t>(m), sub) == 0 && ++seen == occurrence) {
+          found = i + 1;
+          break;
+        }
+      }
+    }
+    sqlite3_result_int64(ctx, found);
+  });
+}
+
+void lengthFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    sqlite3_result_int64(ctx, static_cast<long long>(decode(textOf(coreOf(ctx), argv[0])).size()));
+  });
+}
+
+void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    std::string s = textOf(core, argv[0]);
+    const std::string from = textOf(core, argv[1]);
+    const std::string to = argc > 2 ? textOf(core, argv[2]) : std::string();
+    if (from.empty()) return resultText(ctx, s);
+    std::string out;
+    std::size_t at = 0;
+    for (std::size_t hit; (hit = s.find(from, at)) != std::string::npos; at = hit + from.size()) {
+      out.append(s, at, hit - at);
+      out += to;
+    }
+    out.append(s, at, std::string::npos);
+    resultText(ctx, out);
+  });
+}
+
+std::u32string trimmed(const std::u32string& s, const std::u32string& set, bool leading, bool trailing) {
+  std::size_t begin = 0;
+  std::size_t end = s.size();
+  if (leading) {
+    while (begin < end && set.find(s[begin]) != std::u32string::npos) ++begin;
+  }
+  if (trailing) {
+    while (end > begin && set.find(s[end - 1]) != std::u32string::npos) --end;
+  }
+  return s.substr(begin, end - begin);
+}
+
+// ora_trim(s, mode, [set]): mode B, L or T.
+void trimFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::string mode = textOf(core, argv[1]);
+    std::u32string set = U" ";
+    if (argc > 2) {
+      set = decode(textOf(core, argv[2]));
+      if (set.size() != 1) fail(30001, "trim set should have only one character");
+    }
+    resultText(ctx, encode(trimmed(decode(textOf(core, argv[0])), set, mode != "T", mode != "L")));
+  });
+}
+
+template <bool Leading>
+void sideTrimFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::u32string set = argc > 1 ? decode(textOf(core, argv[1])) : U" ";
+    resultText(ctx, encode(trimmed(decode(textOf(core, argv[0])), set, Leading, !Leading)));
+  });
+}
+
+template <bool Left>
+void padFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::u32string s = decode(textOf(core, argv[0]));
+    const double width = numberOf(core, argv[1]);
+    if (width < 1) return sqlite3_result_null(ctx);
+    const std::size_t n = static_cast<std::size_t>(width);
+    if (s.size() >= n) return resultText(ctx, encode(s.substr(0, n)));
+    const std::u32string pad = argc > 2 ? decode(textOf(core, argv[2])) : U" ";
+    std::u32string fill;
+    while (fill.size() < n - s.size()) fill += pad;
+    fill.resize(n - s.size());
+    resultText(ctx, encode(Left ? fill + s : s + fill));
+  });
+}
+
+template <bool Upper>
+void caseFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultText(ctx, encode(convertCase(decode(textOf(coreOf(ctx), argv[0])), Upper)));
+  });
+}
+
+void initcapFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::u32string s = decode(textOf(coreOf(ctx), argv[0]));
+    bool wordStart = true;
+    const locale_t locale = unicodeLocale();
+    for (char32_t& c : s) {
+      const wint_t w = static_cast<wint_t>(c);
+      c = static_cast<char32_t>(wordStart ? towupper_l(w, locale) : towlower_l(w, locale));
+      wordStart = iswalnum_l(w, locale) == 0;
+    }
+    resultText(ctx, encode(s));
+  });
+}
+
+// CHR(n): the character whose code in the database character set (UTF-8)
+// is n: CHR(10) is a line feed, CHR(50089) is the two bytes of "é".
+void chrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    long long n = integerOf(coreOf(ctx), argv[0]);
+    if (n < 0) fail(1722, "invalid number");
+    std::string bytes;
+    do {
+      bytes.insert(bytes.begin(), static_cast<char>(n & 0xFF));
+      n >>= 8;
+    } while (n > 0);
+    if (bytes == std::string(1, '\0')) return sqlite3_result_text(ctx, "\0", 1, SQLITE_STATIC);
+    resultText(ctx, bytes);
+  });
+}
+
+// --- conversions -------------------------------------------------------------
+
+void toCharDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.dateFormat;
+    resultText(ctx, dates::format(numberOf(core, argv[0]), mask));
+  });
+}
+
+void toCharNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    if (argc == 1) {
+      if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return resultText(ctx, std::to_string(sqlite3_value_int64(argv[0])));
+      return resultText(ctx, numbers::defaultText(numberOf(core, argv[0]), core.nls.decimalCharacter));
+    }
+    std::string out;
+    if (!numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), core.nls.decimalCharacter,
+                                 core.nls.groupCharacter, out)) {
+      fail(1481, "invalid number format model");
+    }
+    resultText(ctx, out);
+  });
+}
+
+// TO_CHAR of a value whose type was unknown when the statement was
+// translated (a bind variable): a date mask formats a date, no mask gives a
+// number's default text or the text itself.
+void toCharFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    if (argc > 1 && dates::isDateMask(textOf(core, argv[1]))) return toCharDateFn(ctx, argc, argv);
+    if (isNumeric(argv[0])) return toCharNumberFn(ctx, argc, argv);
+    if (argc > 1) fail(1722, "invalid number");
+    resultText(ctx, textOf(core, argv[0]));
+  });
+}
+
+void toDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);  // already a date
+    const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.dateFormat;
+    resultNumber(ctx, dates::parse(textOf(core, argv[0]), mask));
+  });
+}
+
+void toNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
+    std::string text = textOf(core, argv[0]);
+    char decimal = core.nls.decimalCharacter;
+    if (argc > 1) {
+      std::string mask = textOf(core, argv[1]);
+      for (char& c : mask) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      const char group = mask.find('.') != std::string::npos ? ',' : core.nls.groupCharacter;
+      if (mask.find('.') != std::string::npos) decimal = '.';
+      std::string plain;
+      for (char c : text) {
+        if (c != group) plain += c;
+      }
+      text = plain;
+    }
+    double out = 0.0;
+    if (!numbers::parse(text, decimal, out)) fail(1722, "invalid number");
+    resultNumber(ctx, out);
+  });
+}
+
+// --- numbers -----------------------------------------------------------------
+
+template <bool Round>
+void truncRoundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const int places = argc > 1 ? static_cast<int>(integerOf(core, argv[1])) : 0;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) return sqlite3_result_value(ctx, argv[0]);
+    const double v = numberOf(core, argv[0]);
+    resultNumber(ctx, Round ? numbers::round(v, places) : numbers::truncate(v, places));
+  });
+}
+
+template <bool Round>
+void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double v = numberOf(core, argv[0]);
+    std::string unit = argc > 1 ? textOf(core, argv[1]) : "DD";
+    for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    dates::Civil c = dates::toCivil(v);
+    if (unit == "DD" || unit == "DDD" || unit == "J") {
+      return resultNumber(ctx, std::floor(Round ? v + 0.5 : v));
+    }
+    if (Round) fail(1899, "bad precision specifier");
+    if (unit == "MM" || unit == "MON" || unit == "MONTH") {
+      c = {c.year, c.month, 1, 0, 0, 0};
+    } else if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "RR" || unit == "Y") {
+      c = {c.year, 1, 1, 0, 0, 0};
+    } else if (unit == "HH" || unit == "HH24" || unit == "HH12") {
+      c.minute = c.second = 0;
+    } else if (unit == "MI") {
+      c.second = 0;
+    } else {
+      fail(1899, "bad precision specifier");
+    }
+    resultNumber(ctx, dates::fromCivil(c));
+  });
+}
+
+template <typename Op>
+void numericFn(sqlite3_context* ctx, int argc, sqlite3_value** argv, Op op) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double a = numberOf(core, argv[0]);
+    const double b = argc > 1 ? numberOf(core, argv[1]) : 0.0;
+    resultNumber(ctx, op(a, b));
+  });
+}
+
+void absFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::fabs(a); }); }
+void signFn(sqlite3_context* c, int n, sqlite3_value** v) {
+  numericFn(c, n, v, [](double a, double) { return a > 0 ? 1.0 : a < 0 ? -1.0 : 0.0; });
+}
+void ceilFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::ceil(a); }); }
+void floorFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::floor(a); }); }
+void powerFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double b) { return std::pow(a, b); }); }
+void modFn(sqlite3_context* c, int n, sqlite3_value** v) {
+  // Oracle: MOD(m, 0) is m; otherwise m - n * TRUNC(m / n).
+  numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::snap(a - b * std::trunc(numbers::snap(a / b))); });
+}
+
+// ora_add/sub/mul/div: integers stay exact, other values keep 15 digits.
+template <char Op>
+void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    if (Op != '/' && sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+      const long long a = sqlite3_value_int64(argv[0]);
+      const long long b = sqlite3_value_int64(argv[1]);
+      long long r = 0;
+      const bool overflow = Op == '+' ? __builtin_add_overflow(a, b, &r)
+                            : Op == '-' ? __builtin_sub_overflow(a, b, &r)
+                                        : __builtin_mul_overflow(a, b, &r);
+      if (!overflow) return sqlite3_result_int64(ctx, r);
+    }
+    Core& core = coreOf(ctx);
+    const double a = numberOf(core, argv[0]);
+    const double b = numberOf(core, argv[1]);
+    if (Op == '/' && b == 0.0) fail(1476, "divisor is equal to zero");
+    resultNumber(ctx, Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b);
+  });
+}
+
+// GREATEST and LEAST compare in the type of their first argument.
+template <bool Greatest>
+void extremeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    if (isNumeric(argv[0])) {
+      double bestValue = numberOf(core, argv[0]);
+      for (int i = 1; i < argc; ++i) {
+        const double v = numberOf(core, argv[i]);
+        if (Greatest ? v > bestValue : v < bestValue) bestValue = v;
+      }
+      return resultNumber(ctx, bestValue);
+    }
+    std::string bestText = textOf(core, argv[0]);
+    for (int i = 1; i < argc; ++i) {
+      const std::string v = textOf(core, argv[i]);
+      if (Greatest ? v > bestText : v < bestText) bestText = v;
+    }
+    resultText(ctx, bestText);
+  });
+}
+
+void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double v = numberOf(core, argv[0]);
+    const double fraction = v - std::floor(v);
+    dates::Civil c = dates::toCivil(std::floor(v));
+    const int lastDay = dates::toCivil(dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
+    const long long months = c.year * 12LL + (c.month - 1) + integerOf(core, argv[1]);
+    dates::Civil r{static_cast<int>(months / 12), static_cast<int>(months % 12) + 1, 1, 0, 0, 0};
+    const int targetLast = dates::toCivil(dates::fromCivil({r.month == 12 ? r.year + 1 : r.year, r.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
+    r.day = c.day == lastDay || c.day > targetLast ? targetLast : c.day;
+    resultNumber(ctx, dates::fromCivil(r) + fraction);
+  });
+}
+
+void lastDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const double v = numberOf(coreOf(ctx), argv[0]);
+    const dates::Civil c = dates::toCivil(v);
+    const double next = dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0});
+    resultNumber(ctx, next - 1 + (v - std::floor(v)));
+  });
+}
+
+void sysdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
+  guarded(ctx, [&] { resultNumber(ctx, dates::now()); });
+}
+
+// ora_raise(code, text): fails the statement with ORA-code: text.
+void raiseFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] { fail(sqlite3_value_int(argv[0]), textOf(coreOf(ctx), argv[1])); });
+}
+
+// --- sequences -----------------------------------------------------------------
+
+void nextvalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] { sqlite3_result_int64(ctx, coreOf(ctx).nextValue(textOf(coreOf(ctx), argv[0]))); });
+}
+
+void currvalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    Core& core = coreOf(ctx);
+    const std::string name = textOf(core, argv[0]);
+    auto it = core.currentValues.find(name);
+    if (it == core.currentValues.end()) {
+      fail(8002, "sequence " + name.substr(name.find('.') + 1) + ".CURRVAL is not yet defined in this session");
+    }
+    sqlite3_result_int64(ctx, it->second);
+  });
+}
+
+// --- values written into columns ---------------------------------------------
+
+// ora_fit_number(v, precision, scale, column): scale -2 keeps the value as
+// given (FLOAT), precision -1 is NUMBER without precision.
+void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double v = numberOf(core, argv[0]);
+    const int precision = sqlite3_value_int(argv[1]);
+    const int scale = sqlite3_value_int(argv[2]);
+    if (scale == -2) return sqlite3_result_double(ctx, v);
+    if (precision < 0) {
+      if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
+      return resultNumber(ctx, v);
+    }
+    const double rounded = numbers::round(v, scale);
+    if (std::fabs(rounded) >= std::pow(10.0, precision - scale)) {
+      fail(1438, "value larger than specified precision allowed for this column");
+    }
+    resultNumber(ctx, rounded);
+  });
+}
+
+// ora_fit_text(v, length, padded, column): length 0 is unlimited.
+void fitTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::string text = textOf(core, argv[0]);
+    const long long maximum = sqlite3_value_int64(argv[1]);
+    const long long actual = static_cast<long long>(decode(text).size());
+    if (maximum > 0 && actual > maximum) {
+      fail(12899, "value too large for column " + textOf(core, argv[3]) + " (actual: " + std::to_string(actual) +
+                      ", maximum: " + std::to_string(maximum) + ")");
+    }
+    if (sqlite3_value_int(argv[2]) != 0 && actual < maximum && !text.empty()) {
+      return resultText(ctx, text + std::string(static_cast<std::size_t>(maximum - actual), ' '));
+    }
+    resultText(ctx, text);
+  });
+}
+
+void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
+    resultNumber(ctx, dates::parse(textOf(core, argv[0]), core.nls.dateFormat));
+  });
+}
+
+// --- registered routines -----------------------------------------------------
+
+struct RoutineBinding {
+  Core* core;
+  const Routine* routine;
+};
+
+Value argumentValue(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return Value::ofInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: return Value::ofReal(sqlite3_value_double(v));
+    case SQLITE_NULL: return Value::null();
+    default: {
+      const unsigned char* t = sqlite3_value_text(v);
+      return Value::ofText(std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))));
+    }
+  }
+}
+
+void routineFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  const auto* binding = static_cast<const RoutineBinding*>(sqlite3_user_data(ctx));
+  guarded(ctx, [&] {
+    std::vector<Value> args;
+    for (int i = 0; i < argc; ++i) args.push_back(argumentValue(argv[i]));
+    const Value r = binding->routine->function(*binding->core, args);
+    switch (r.kind) {
+      case Value::Kind::Null: sqlite3_result_null(ctx); break;
+      case Value::Kind::Integer: sqlite3_result_int64(ctx, r.integer); break;
+      case Value::Kind::Real:
+      case Value::Kind::Date: sqlite3_result_double(ctx, r.real); break;
+      case Value::Kind::Text: resultText(ctx, r.text); break;
+    }
+  });
+}
+
+void add(Core& core, const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**),
+         bool deterministic = true) {
+  const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+  sqlite3_create_function_v2(core.db, name, argc, flags, &core, fn, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+void registerBuiltinFunctions(Core& core) {
+  add(core, "ora_concat", -1, concatFn);
+  add(core, "ora_substr", 2, substrFn);
+  add(core, "ora_substr", 3, substrFn);
+  add(core, "ora_instr", -1, instrFn);
+  add(core, "ora_length", 1, lengthFn);
+  add(core, "ora_replace", 2, replaceFn);
+  add(core, "ora_replace", 3, replaceFn);
+  add(core, "ora_trim", -1, trimFn);
+  add(core, "ora_ltrim", -1, sideTrimFn<true>);
+  add(core, "ora_rtrim", -1, sideTrimFn<false>);
+  add(core, "ora_lpad", -1, padFn<true>);
+  add(core, "ora_rpad", -1, padFn<false>);
+  add(core, "ora_upper", 1, caseFn<true>);
+  add(core, "ora_lower", 1, caseFn<false>);
+  add(core, "ora_initcap", 1, initcapFn);
+  add(core, "ora_chr", 1, chrFn);
+  add(core, "ora_to_char", -1, toCharFn);
+  add(core, "ora_to_char_date", -1, toCharDateFn);
+  add(core, "ora_to_char_number", -1, toCharNumberFn);
+  add(core, "ora_to_date", -1, toDateFn);
+  add(core, "ora_to_number", -1, toNumberFn);
+  add(core, "ora_trunc", -1, truncRoundFn<false>);
+  add(core, "ora_round", -1, truncRoundFn<true>);
+  add(core, "ora_trunc_date", -1, truncRoundDateFn<false>);
+  add(core, "ora_round_date", -1, truncRoundDateFn<true>);
+  add(core, "ora_abs", 1, absFn);
+  add(core, "ora_sign", 1, signFn);
+  add(core, "ora_ceil", 1, ceilFn);
+  add(core, "ora_floor", 1, floorFn);
+  add(core, "ora_power", 2, powerFn);
+  add(core, "ora_mod", 2, modFn);
+  add(core, "ora_add", 2, arithmeticFn<'+'>);
+  add(core, "ora_sub", 2, arithmeticFn<'-'>);
+  add(core, "ora_mul", 2, arithmeticFn<'*'>);
+  add(core, "ora_div", 2, arithmeticFn<'/'>);
+  add(core, "ora_greatest", -1, extremeFn<true>);
+  add(core, "ora_least", -1, extremeFn<false>);
+  add(core, "ora_add_months", 2, addMonthsFn);
+  add(core, "ora_last_day", 1, lastDayFn);
+  add(core, "ora_sysdate", 0, sysdateFn, false);
+  add(core, "ora_raise", 2, raiseFn, false);
+  add(core, "ora_nextval", 1, nextvalFn, false);
+  add(core, "ora_currval", 1, currvalFn, false);
+  add(core, "ora_fit_number", 4, fitNumberFn);
+  add(core, "ora_fit_text", 4, fitTextFn);
+  add(core, "ora_fit_date", 2, fitDateFn);
+}
+
+void createRoutineFunction(Core& core, const Routine& routine) {
+  auto* binding = new RoutineBinding{&core, &routine};
+  const int flags = SQLITE_UTF8 | (routine.deterministic ? SQLITE_DETERMINISTIC : 0);
+  sqlite3_create_function_v2(core.db, routine.name.c_str(), routine.argumentCount, flags, binding, routineFn,
+                             nullptr, nullptr, [](void* p) { delete static_cast<RoutineBinding*>(p); });
+}
+
+}  // namespace oradb

@@ -1,0 +1,1068 @@
+#include "platform/oradb/parser.h"
+
+#include <set>
+
+#include "platform/oradb/engine.h"
+#include "platform/oradb/errors.h"
+#include "platform/oradb/lexer.h"
+
+namespace oradb {
+namespace {
+
+using detail::fail;
+using detail::unsupported;
+
+// Oracle's reserved words: never an identifier or alias unless quoted.
+const std::set<std::string>& reservedWords() {
+  static const std::set<std::string> words = {
+      "ALL",      "ALTER",    "AND",     "ANY",       "AS",      "ASC",     "BETWEEN",   "BY",
+      "CHAR",     "CHECK",    "CLUSTER", "COLUMN",    "COMMENT", "CONNECT", "CREATE",    "CURRENT",
+      "DATE",     "DECIMAL",  "DEFAULT", "DELETE",    "DESC",    "DISTINCT", "DROP",     "ELSE",
+      "EXCLUSIVE", "EXISTS",  "FLOAT",   "FOR",       "FROM",    "GRANT",   "GROUP",     "HAVING",
+      "IDENTIFIED", "IN",     "INDEX",   "INSERT",    "INTEGER", "INTERSECT", "INTO",    "IS",
+      "LIKE",     "LOCK",     "MINUS",   "MODE",      "NOT",     "NOWAIT",  "NULL",      "NUMBER",
+      "OF",       "ON",       "OPTION",  "OR",        "ORDER",   "PRIOR",   "PUBLIC",    "RAW",
+      "RENAME",   "RESOURCE", "REVOKE",  "ROW",       "ROWID",   "ROWNUM",  "ROWS",      "SELECT",
+      "SET",      "SHARE",    "SIZE",    "SMALLINT",  "START",   "SYNONYM", "SYSDATE",   "TABLE",
+      "THEN",     "TO",       "TRIGGER", "UNION",     "UNIQUE",  "UPDATE",  "USER",      "VALUES",
+      "VARCHAR",  "VARCHAR2", "VIEW",    "WHENEVER",  "WHERE",   "WITH"};
+  return words;
+}
+
+// Words that end an expression or a table reference and so cannot be an alias.
+const std::set<std::string>& clauseWords() {
+  static const std::set<std::string> words = {"JOIN", "INNER", "LEFT",  "RIGHT", "FULL",   "CROSS",
+                                              "OUTER", "NATURAL", "WHEN", "END",  "NULLS", "ESCAPE",
+                                              "FETCH", "OFFSET", "USING", "CASE"};
+  return words;
+}
+
+class Parser {
+ public:
+  explicit Parser(const std::string& sql) : sql_(sql), tokens_(tokenize(sql)) {}
+
+  ParsedStatement statement() {
+    const Token& t = peek();
+    if (t.kind == TokenKind::End) fail(900, "invalid SQL statement");
+    if (t.isWord("SELECT") || t.isSymbol("(")) return finish(QueryStatement{select()});
+    if (t.isWord("WITH")) unsupported("WITH clause");
+    if (t.isWord("INSERT")) return finish(insert());
+    if (t.isWord("UPDATE")) return finish(update());
+    if (t.isWord("DELETE")) return finish(deleteStatement());
+    if (t.isWord("CREATE")) return finish(create());
+    if (t.isWord("GRANT")) return finish(grant());
+    if (t.isWord("SET")) return finish(setRole());
+    if (t.isWord("DROP")) return finish(drop());
+    if (t.isWord("BEGIN")) return block();
+    if (t.isWord("DECLARE")) unsupported("PL/SQL block with declarations");
+    if (t.isWord("COMMIT") || t.isWord("ROLLBACK")) {
+      const bool commit = next().text == "COMMIT";
+      acceptWord("WORK");
+      return finish(TransactionStatement{commit});
+    }
+    if (t.isWord("ALTER") || t.isWord("TRUNCATE") || t.isWord("MERGE") || t.isWord("REVOKE") ||
+        t.isWord("LOCK") || t.isWord("COMMENT") || t.isWord("RENAME")) {
+      unsupported(t.text + " statement");
+    }
+    fail(900, "invalid SQL statement");
+  }
+
+  SelectPtr queryOnly() {
+    SelectPtr s = select();
+    endOfStatement();
+    return s;
+  }
+
+ private:
+  // --- token access ----------------------------------------------------------
+
+  const Token& peek(std::size_t ahead = 0) const {
+    const std::size_t i = pos_ + ahead;
+    return i < tokens_.size() ? tokens_[i] : tokens_.back();
+  }
+  const Token& next() {
+    const Token& t = peek();
+    if (pos_ < tokens_.size() - 1) ++pos_;
+    return t;
+  }
+  std::size_t lastEnd() const {
+    if (pos_ == 0) return 0;
+    const Token& t = tokens_[pos_ - 1];
+    return t.offset + t.length;
+  }
+  bool acceptWord(const char* w) {
+    if (!peek().isWord(w)) return false;
+    next();
+    return true;
+  }
+  bool acceptSymbol(const char* s) {
+    if (!peek().isSymbol(s)) return false;
+    next();
+    return true;
+  }
+  void expectWord(const char* w) {
+    if (!acceptWord(w)) missing(std::string(w));
+  }
+  void expectSymbol(const char* s) {
+    if (acceptSymbol(s)) return;
+    if (std::string(s) == ")") fail(907, "missing right parenthesis");
+    if (std::string(s) == "(") fail(906, "missing left parenthesis");
+    if (std::string(s) == ",") fail(917, "missing comma");
+    missing(s);
+  }
+  [[noreturn]] void missing(const std::string& what) {
+    if (what == "FROM") fail(923, "FROM keyword not found where expected");
+    if (peek().kind == TokenKind::End) fail(921, "unexpected end of SQL command");
+    fail(905, "missing keyword");
+  }
+
+  template <typename T>
+  ParsedStatement finish(T&& statement) {
+    endOfStatement();
+    return ParsedStatement(std::forward<T>(statement));
+  }
+
+  void endOfStatement() {
+    // One closing semicolon is tolerated; anything else after a complete
+    // statement is an error, as in Oracle.
+    acceptSymbol(";");
+    if (peek().kind != TokenKind::End) fail(933, "SQL command not properly ended");
+  }
+
+  // An identifier: an unquoted word that is not reserved, or a quoted name.
+  bool atIdentifier() const {
+    const Token& t = peek();
+    return t.kind == TokenKind::Quoted || (t.kind == TokenKind::Word && reservedWords().count(t.text) == 0);
+  }
+  std::string identifier() {
+    if (!atIdentifier()) {
+      if (peek().kind == TokenKind::End) fail(921, "unexpected end of SQL command");
+      fail(904, "invalid identifier");
+    }
+    return next().text;
+  }
+  std::vector<std::string> qualifiedName() {
+    std::vector<std::string> names{identifier()};
+    while (peek().isSymbol(".") && (peek(1).kind == TokenKind::Word || peek(1).kind == TokenKind::Quoted)) {
+      next();
+      names.push_back(next().text);
+    }
+    return names;
+  }
+  bool atAlias() const {
+    const Token& t = peek();
+    if (t.kind == TokenKind::Quoted) return true;
+    return t.kind == TokenKind::Word && reservedWords().count(t.text) == 0 && clauseWords().count(t.text) == 0;
+  }
+
+  // --- queries ---------------------------------------------------------------
+
+  SelectPtr select() {
+    auto result = std::make_unique<Select>();
+    result->terms.push_back(selectTerm());
+    for (;;) {
+      SetOperator op;
+      if (acceptWord("UNION")) {
+        op = acceptWord("ALL") ? SetOperator::UnionAll : SetOperator::Union;
+      } else if (acceptWord("INTERSECT")) {
+        op = SetOperator::Intersect;
+      } else if (acceptWord("MINUS")) {
+        op = SetOperator::Minus;
+      } else {
+        break;
+      }
+      result->operators.push_back(op);
+      result->terms.push_back(selectTerm());
+    }
+    if (result->terms.size() == 1 && result->terms[0]->block && result->terms[0]->orderBy.empty()) {
+      result->block = std::move(result->terms[0]->block);
+      result->terms.clear();
+    }
+    if (acceptWord("ORDER")) {
+      expectWord("BY");
+      do result->orderBy.push_back(orderItem());
+      while (acceptSymbol(","));
+    }
+    if (peek().isWord("FOR")) unsupported("FOR UPDATE");
+    if (peek().isWord("FETCH") || peek().isWord("OFFSET")) unsupported("row limiting clause");
+    return result;
+  }
+
+  SelectPtr selectTerm() {
+    if (acceptSymbol("(")) {
+      SelectPtr inner = select();
+      expectSymbol(")");
+      return inner;
+    }
+    auto term = std::make_unique<Select>();
+    term->block = queryBlock();
+    return term;
+  }
+
+  OrderItem orderItem() {
+    OrderItem item;
+    item.expr = expression();
+    if (acceptWord("DESC")) {
+      item.descending = true;
+    } else {
+      acceptWord("ASC");
+    }
+    if (acceptWord("NULLS")) {
+      if (acceptWord("FIRST")) {
+        item.nulls = OrderItem::Nulls::First;
+      } else {
+        expectWord("LAST");
+        item.nulls = OrderItem::Nulls::Last;
+      }
+    }
+    return item;
+  }
+
+  std::unique_ptr<QueryBlock> queryBlock() {
+    expectWord("SELECT");
+    auto block = std::make_unique<QueryBlock>();
+    if (acceptWord("DISTINCT") || acceptWord("UNIQUE")) {
+      block->distinct = true;
+    } else {
+      acceptWord("ALL");
+    }
+    do block->items.push_back(selectItem());
+    while (acceptSymbol(","));
+    expectWord("FROM");
+    do block->from.push_back(fromItem());
+    while (acceptSymbol(","));
+    if (acceptWord("WHERE")) block->where = condition();
+    if (peek().isWord("CONNECT") || peek().isWord("START")) unsupported("hierarchical query");
+    if (acceptWord("GROUP")) {
+      expectWord("BY");
+      do block->groupBy.push_back(expression());
+      while (acceptSymbol(","));
+    }
+    if (acceptWord("HAVING")) block->having = condition();
+    return block;
+  }
+
+  SelectItem selectItem() {
+    SelectItem item;
+    item.begin = peek().offset;
+    if (acceptSymbol("*")) {
+      item.star = true;
+      item.end = lastEnd();
+      return item;
+    }
+    // t.* and s.t.*: names separated by dots and ending in a star.
+    std::size_t ahead = 0;
+    while ((peek(ahead).kind == TokenKind::Word || peek(ahead).kind == TokenKind::Quoted) &&
+           peek(ahead + 1).isSymbol(".")) {
+      if (peek(ahead + 2).isSymbol("*")) {
+        item.star = true;
+        for (std::size_t i = 0; i <= ahead; i += 2) item.starQualifier.push_back(peek(i).text);
+        for (std::size_t i = 0; i < ahead + 3; ++i) next();
+        item.end = lastEnd();
+        return item;
+      }
+      ahead += 2;
+    }
+    item.expr = expression();
+    item.end = lastEnd();
+    if (acceptWord("AS")) {
+      if (!atAlias()) fail(923, "FROM keyword not found where expected");
+      item.alias = next().text;
+    } else if (atAlias()) {
+      item.alias = next().text;
+    }
+    return item;
+  }
+
+  FromItem fromItem() {
+    FromItem item = tableReference();
+    for (;;) {
+      JoinKind kind;
+      if (peek().isWord("NATURAL")) unsupported("NATURAL JOIN");
+      if (acceptWord("JOIN")) {
+        kind = JoinKind::Inner;
+      } else if (acceptWord("INNER")) {
+        expectWord("JOIN");
+        kind = JoinKind::Inner;
+      } else if (acceptWord("CROSS")) {
+        expectWord("JOIN");
+        kind = JoinKind::Cross;
+      } else if (peek().isWord("LEFT") || peek().isWord("RIGHT") || peek().isWord("FULL")) {
+        const std::string w = next().text;
+        acceptWord("OUTER");
+        expectWord("JOIN");
+        kind = w == "LEFT" ? JoinKind::Left : w == "RIGHT" ? JoinKind::Right : JoinKind::Full;
+      } else {
+        break;
+      }
+      FromItem join;
+      join.join = kind;
+      join.left = std::make_unique<FromItem>(std::move(item));
+      join.right = std::make_unique<FromItem>(tableReference());
+      if (kind != JoinKind::Cross) {
+        if (peek().isWord("USING")) unsupported("JOIN ... USING");
+        expectWord("ON");
+        join.on = condition();
+      }
+      item = std::move(join);
+    }
+    return item;
+  }
+
+  FromItem tableReference() {
+    FromItem item;
+    if (acceptSymbol("(")) {
+      if (!peek().isWord("SELECT") && !peek().isSymbol("(")) unsupported("parenthesised join");
+      item.subquery = select();
+      expectSymbol(")");
+    } else {
+      if (!atIdentifier()) fail(903, "invalid table name");
+      item.names = qualifiedName();
+    }
+    if (peek().isWord("AS")) fail(933, "SQL command not properly ended");
+    if (atAlias()) item.alias = next().text;
+    return item;
+  }
+
+  // --- expressions -----------------------------------------------------------
+
+  ExprPtr node(ExprKind kind, std::size_t begin) {
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->begin = begin;
+    return e;
+  }
+  ExprPtr close(ExprPtr e) {
+    e->end = lastEnd();
+    return e;
+  }
+
+  ExprPtr condition() { return orCondition(); }
+
+  ExprPtr orCondition() {
+    const std::size_t begin = peek().offset;
+    ExprPtr first = andCondition();
+    if (!peek().isWord("OR")) return first;
+    ExprPtr e = node(ExprKind::Or, begin);
+    e->args.push_back(std::move(first));
+    while (acceptWord("OR")) e->args.push_back(andCondition());
+    return close(std::move(e));
+  }
+
+  ExprPtr andCondition() {
+    const std::size_t begin = peek().offset;
+    ExprPtr first = notCondition();
+    if (!peek().isWord("AND")) return first;
+    ExprPtr e = node(ExprKind::And, begin);
+    e->args.push_back(std::move(first));
+    while (acceptWord("AND")) e->args.push_back(notCondition());
+    return close(std::move(e));
+  }
+
+  ExprPtr notCondition() {
+    const std::size_t begin = peek().offset;
+    if (acceptWord("NOT")) {
+      ExprPtr e = node(ExprKind::Not, begin);
+      e->args.push_back(notCondition());
+      return close(std::move(e));
+    }
+    return predicate();
+  }
+
+  ExprPtr predicate() {
+    const std::size_t begin = peek().offset;
+    if (acceptWord("EXISTS")) {
+      ExprPtr e = node(ExprKind::Exists, begin);
+      expectSymbol("(");
+      e->select = select();
+      expectSymbol(")");
+      return close(std::move(e));
+    }
+    ExprPtr left = expression();
+    const Token& t = peek();
+    if (t.kind == TokenKind::Symbol &&
+        (t.text == "=" || t.text == "<>" || t.text == "!=" || t.text == "^=" || t.text == "<" ||
+         t.text == "<=" || t.text == ">" || t.text == ">=")) {
+      std::string op = next().text;
+      if (op == "!=" || op == "^=") op = "<>";
+      if (peek().isWord("ANY") || peek().isWord("SOME") || peek().isWord("ALL")) {
+        unsupported("comparison with ANY/SOME/ALL");
+      }
+      ExprPtr e = node(ExprKind::Compare, begin);
+      e->text = op;
+      e->args.push_back(std::move(left));
+      e->args.push_back(expression());
+      return close(std::move(e));
+    }
+    if (acceptWord("IS")) {
+      ExprPtr e = node(ExprKind::IsNull, begin);
+      e->negated = acceptWord("NOT");
+      expectWord("NULL");
+      e->args.push_back(std::move(left));
+      return close(std::move(e));
+    }
+    const bool negated = acceptWord("NOT");
+    if (acceptWord("LIKE")) {
+      ExprPtr e = node(ExprKind::Like, begin);
+      e->negated = negated;
+      e->args.push_back(std::move(left));
+      e->args.push_back(expression());
+      if (acceptWord("ESCAPE")) e->args.push_back(expression());
+      return close(std::move(e));
+    }
+    if (acceptWord("BETWEEN")) {
+      ExprPtr e = node(ExprKind::Between, begin);
+      e->negated = negated;
+      e->args.push_back(std::move(left));
+      e->args.push_back(expression());
+      expectWord("AND");
+      e->args.push_back(expression());
+      return close(std::move(e));
+    }
+    if (acceptWord("IN")) {
+      expectSymbol("(");
+      if (peek().isWord("SELECT")) {
+        ExprPtr e = node(ExprKind::InSelect, begin);
+        e->negated = negated;
+        e->args.push_back(std::move(left));
+        e->select = select();
+        expectSymbol(")");
+        return close(std::move(e));
+      }
+      ExprPtr e = node(ExprKind::InList, begin);
+      e->negated = negated;
+      e->args.push_back(std::move(left));
+      do e->args.push_back(expression());
+      while (acceptSymbol(","));
+      expectSymbol(")");
+      return close(std::move(e));
+    }
+    if (negated) missing("LIKE, BETWEEN or IN");
+    return left;
+  }
+
+  // Oracle gives +, - and || one precedence, left to right.
+  ExprPtr expression() {
+    const std::size_t begin = peek().offset;
+    ExprPtr left = term();
+    for (;;) {
+      if (peek().isSymbol("||")) {
+        ExprPtr e = node(ExprKind::Concat, begin);
+        e->args.push_back(std::move(left));
+        while (acceptSymbol("||")) e->args.push_back(term());
+        left = close(std::move(e));
+      } else if (peek().isSymbol("+") || peek().isSymbol("-")) {
+        ExprPtr e = node(ExprKind::Arithmetic, begin);
+        e->text = next().text;
+        e->args.push_back(std::move(left));
+        e->args.push_back(term());
+        left = close(std::move(e));
+      } else {
+        return left;
+      }
+    }
+  }
+
+  ExprPtr term() {
+    const std::size_t begin = peek().offset;
+    ExprPtr left = unary();
+    while (peek().isSymbol("*") || peek().isSymbol("/")) {
+      ExprPtr e = node(ExprKind::Arithmetic, begin);
+      e->text = next().text;
+      e->args.push_back(std::move(left));
+      e->args.push_back(unary());
+      left = close(std::move(e));
+    }
+    return left;
+  }
+
+  ExprPtr unary() {
+    const std::size_t begin = peek().offset;
+    if (acceptSymbol("-")) {
+      ExprPtr e = node(ExprKind::Negate, begin);
+      e->args.push_back(unary());
+      return close(std::move(e));
+    }
+    if (acceptSymbol("+")) return unary();
+    return primary();
+  }
+
+  ExprPtr primary() {
+    const std::size_t begin = peek().offset;
+    const Token& t = peek();
+    switch (t.kind) {
+      case TokenKind::Number: {
+        ExprPtr e = node(ExprKind::Number, begin);
+        e->text = next().text;
+        return close(std::move(e));
+      }
+      case TokenKind::String: {
+        ExprPtr e = node(ExprKind::String, begin);
+        e->text = next().text;
+        return close(std::move(e));
+      }
+      case TokenKind::Bind: {
+        ExprPtr e = node(ExprKind::Bind, begin);
+        e->text = next().text;
+        return close(std::move(e));
+      }
+      case TokenKind::Symbol:
+        if (acceptSymbol("(")) {
+          if (peek().isWord("SELECT") || peek().isWord("WITH")) {
+            ExprPtr e = node(ExprKind::Subquery, begin);
+            e->select = select();
+            expectSymbol(")");
+            return close(std::move(e));
+          }
+          ExprPtr inner = condition();
+          if (peek().isSymbol(",")) unsupported("expression list");
+          expectSymbol(")");
+          return inner;
+        }
+        break;
+      case TokenKind::Word:
+        return wordExpression(begin);
+      case TokenKind::Quoted:
+        return nameExpression(begin);
+      case TokenKind::End:
+        break;
+    }
+    fail(936, "missing expression");
+  }
+
+  ExprPtr wordExpression(std::size_t begin) {
+    const std::string word = peek().text;
+    if (word == "NULL") {
+      next();
+      return close(node(ExprKind::Null, begin));
+    }
+    if (word == "DATE" && peek(1).kind == TokenKind::String) {
+      next();
+      ExprPtr e = node(ExprKind::Date, begin);
+      e->text = next().text;
+      return close(std::move(e));
+    }
+    if ((word == "TIMESTAMP" || word == "INTERVAL") && peek(1).kind == TokenKind::String) {
+      unsupported(word + " literal");
+    }
+    if (word == "CASE") return caseExpression(begin);
+    if (word == "SYSDATE") {
+      next();
+      return close(node(ExprKind::Sysdate, begin));
+    }
+    if (word == "ROWNUM") {
+      next();
+      return close(node(ExprKind::Rownum, begin));
+    }
+    if (word == "USER") {
+      next();
+      return close(node(ExprKind::User, begin));
+    }
+    if (word == "TRIM" && peek(1).isSymbol("(")) return trimExpression(begin);
+    if (word == "PRIOR" || word == "LEVEL" || word == "CONNECT_BY_ROOT") unsupported("hierarchical query");
+    if (word == "CAST" && peek(1).isSymbol("(")) unsupported("CAST");
+    if (word == "EXTRACT" && peek(1).isSymbol("(")) unsupported("EXTRACT");
+    if (word == "ROWID" && !peek(1).isSymbol(".")) {
+      next();
+      ExprPtr e = node(ExprKind::Column, begin);
+      e->names = {"ROWID"};
+      return close(std::move(e));
+    }
+    if (reservedWords().count(word) != 0) fail(936, "missing expression");
+    return nameExpression(begin);
+  }
+
+  // A column, a sequence value or a routine call: names joined by dots.
+  ExprPtr nameExpression(std::size_t begin) {
+    std::vector<std::string> names{next().text};
+    while (peek().isSymbol(".") && (peek(1).kind == TokenKind::Word || peek(1).kind == TokenKind::Quoted)) {
+      next();
+      names.push_back(next().text);
+    }
+    if (peek().isSymbol("(")) return functionCall(begin, std::move(names));
+    if (names.size() >= 2 && (names.back() == "NEXTVAL" || names.back() == "CURRVAL")) {
+      ExprPtr e = node(ExprKind::Sequence, begin);
+      e->text = names.back();
+      names.pop_back();
+      e->names = std::move(names);
+      return close(std::move(e));
+    }
+    ExprPtr e = node(ExprKind::Column, begin);
+    e->names = std::move(names);
+    return close(std::move(e));
+  }
+
+  ExprPtr functionCall(std::size_t begin, std::vector<std::string> names) {
+    expectSymbol("(");
+    if (peek().isSymbol("+") && peek(1).isSymbol(")")) unsupported("outer join operator (+)");
+    ExprPtr e = node(ExprKind::Function, begin);
+    e->names = std::move(names);
+    if (acceptSymbol("*")) {
+      e->star = true;
+    } else if (!peek().isSymbol(")")) {
+      if (acceptWord("DISTINCT")) {
+        e->distinct = true;
+      } else {
+        acceptWord("ALL");
+      }
+      do e->args.push_back(condition());
+      while (acceptSymbol(","));
+    }
+    expectSymbol(")");
+    if (peek().isWord("OVER")) unsupported("analytic function");
+    if (peek().isWord("KEEP") || peek().isWord("WITHIN")) unsupported("ordered aggregate");
+    return close(std::move(e));
+  }
+
+  ExprPtr trimExpression(std::size_t begin) {
+    next();  // TRIM
+    expectSymbol("(");
+    ExprPtr e = node(ExprKind::Trim, begin);
+    e->text = "B";
+    bool hasFrom = false;
+    if (peek().isWord("LEADING") || peek().isWord("TRAILING") || peek().isWord("BOTH")) {
+      const std::string mode = next().text;
+      e->text = mode == "LEADING" ? "L" : mode == "TRAILING" ? "T" : "B";
+      hasFrom = true;
+    }
+    ExprPtr set;
+    if (hasFrom && acceptWord("FROM")) {
+      e->args.push_back(expression());
+    } else {
+      ExprPtr first = expression();
+      if (acceptWord("FROM")) {
+        set = std::move(first);
+        e->args.push_back(expression());
+      } else if (hasFrom) {
+        missing("FROM");
+      } else {
+        e->args.push_back(std::move(first));
+      }
+    }
+    if (set) e->args.push_back(std::move(set));
+    expectSymbol(")");
+    return close(std::move(e));
+  }
+
+  ExprPtr caseExpression(std::size_t begin) {
+    next();  // CASE
+    ExprPtr e = node(ExprKind::Case, begin);
+    if (!peek().isWord("WHEN")) {
+      e->hasOperand = true;
+      e->args.push_back(expression());
+    }
+    if (!peek().isWord("WHEN")) missing("WHEN");
+    while (acceptWord("WHEN")) {
+      e->args.push_back(e->hasOperand ? expression() : condition());
+      expectWord("THEN");
+      e->args.push_back(expression());
+    }
+    if (acceptWord("ELSE")) {
+      e->hasElse = true;
+      e->args.push_back(expression());
+    }
+    expectWord("END");
+    return close(std::move(e));
+  }
+
+  // --- DML -------------------------------------------------------------------
+
+  std::vector<std::string> columnList() {
+    std::vector<std::string> columns;
+    expectSymbol("(");
+    do columns.push_back(identifier());
+    while (acceptSymbol(","));
+    expectSymbol(")");
+    return columns;
+  }
+
+  InsertStatement insert() {
+    next();
+    expectWord("INTO");
+    InsertStatement s;
+    if (!atIdentifier()) fail(903, "invalid table name");
+    s.table = qualifiedName();
+    if (peek().isSymbol("(") && !peek(1).isWord("SELECT")) s.columns = columnList();
+    if (acceptWord("VALUES")) {
+      expectSymbol("(");
+      do s.values.push_back(expression());
+      while (acceptSymbol(","));
+      expectSymbol(")");
+    } else if (peek().isWord("SELECT") || peek().isSymbol("(")) {
+      s.select = select();
+    } else {
+      fail(926, "missing VALUES keyword");
+    }
+    if (peek().isWord("RETURNING")) unsupported("RETURNING clause");
+    return s;
+  }
+
+  UpdateStatement update() {
+    next();
+    UpdateStatement s;
+    if (!atIdentifier()) fail(903, "invalid table name");
+    s.table = qualifiedName();
+    if (atAlias() && !peek().isWord("SET")) s.alias = next().text;
+    expectWord("SET");
+    do {
+      if (peek().isSymbol("(")) unsupported("UPDATE of a column list");
+      Assignment a;
+      std::vector<std::string> column = qualifiedName();
+      a.column = column.back();
+      expectSymbol("=");
+      a.value = expression();
+      s.assignments.push_back(std::move(a));
+    } while (acceptSymbol(","));
+    if (acceptWord("WHERE")) s.where = condition();
+    return s;
+  }
+
+  DeleteStatement deleteStatement() {
+    next();
+    acceptWord("FROM");
+    DeleteStatement s;
+    if (!atIdentifier()) fail(903, "invalid table name");
+    s.table = qualifiedName();
+    if (atAlias()) s.alias = next().text;
+    if (acceptWord("WHERE")) s.where = condition();
+    return s;
+  }
+
+  // --- DDL and security ------------------------------------------------------
+
+  ParsedStatement create() {
+    next();
+    if (acceptWord("OR")) {
+      expectWord("REPLACE");
+      if (!peek().isWord("VIEW")) unsupported("CREATE OR REPLACE " + peek().text);
+      return createView(true);
+    }
+    if (peek().isWord("TABLE")) return createTable();
+    if (peek().isWord("UNIQUE") || peek().isWord("INDEX")) return createIndex();
+    if (peek().isWord("SEQUENCE")) return createSequence();
+    if (peek().isWord("VIEW")) return createView(false);
+    if (acceptWord("USER")) {
+      CreateUserStatement s;
+      s.user = identifier();
+      expectWord("IDENTIFIED");
+      expectWord("BY");
+      s.password = password();
+      return s;
+    }
+    if (acceptWord("ROLE")) {
+      CreateRoleStatement s;
+      s.role = identifier();
+      if (acceptWord("IDENTIFIED")) {
+        expectWord("BY");
+        s.password = password();
+      } else if (acceptWord("NOT")) {
+        expectWord("IDENTIFIED");
+      }
+      return s;
+    }
+    if (peek().kind == TokenKind::Word) unsupported("CREATE " + peek().text);
+    fail(901, "invalid CREATE command");
+  }
+
+  // A password is taken as written, up to the next blank, comma or semicolon.
+  std::string password() {
+    const Token& t = peek();
+    if (t.kind == TokenKind::Quoted) return next().text;
+    if (t.kind == TokenKind::End) fail(988, "missing or invalid password(s)");
+    std::size_t end = t.offset;
+    while (end < sql_.size() && !std::isspace(static_cast<unsigned char>(sql_[end])) && sql_[end] != ',' &&
+           sql_[end] != ';') {
+      ++end;
+    }
+    std::string text = sql_.substr(t.offset, end - t.offset);
+    while (peek().kind != TokenKind::End && peek().offset < end) next();
+    return text;
+  }
+
+  std::string dataType() {
+    const Token& t = peek();
+    if (t.kind != TokenKind::Word) fail(902, "invalid datatype");
+    const std::string word = next().text;
+    auto size = [&](bool allowUnits) {
+      expectSymbol("(");
+      if (peek().kind != TokenKind::Number) fail(910, "specified length too long for its datatype");
+      std::string n = next().text;
+      if (allowUnits && !acceptWord("CHAR")) acceptWord("BYTE");
+      expectSymbol(")");
+      return n;
+    };
+    if (word == "NUMBER" || word == "NUMERIC" || word == "DECIMAL") {
+      if (!acceptSymbol("(")) return "NUMBER";
+      std::string p;
+      if (acceptSymbol("*")) {
+        p = "38";
+      } else if (peek().kind == TokenKind::Number) {
+        p = next().text;
+      } else {
+        fail(1727, "numeric precision specifier is out of range (1 to 38)");
+      }
+      std::string s;
+      if (acceptSymbol(",")) {
+        const bool negative = acceptSymbol("-");
+        if (peek().kind != TokenKind::Number) fail(1728, "numeric scale specifier is out of range (-84 to 127)");
+        s = (negative ? "-" : "") + next().text;
+      }
+      expectSymbol(")");
+      return s.empty() || s == "0" ? "NUMBER(" + p + ")" : "NUMBER(" + p + "," + s + ")";
+    }
+    if (word == "INTEGER" || word == "INT" || word == "SMALLINT") return "INTEGER";
+    if (word == "FLOAT") {
+      if (peek().isSymbol("(")) size(false);
+      return "FLOAT";
+    }
+    if (word == "BINARY_DOUBLE" || word == "BINARY_FLOAT") return word;
+    if (word == "VARCHAR2" || word == "VARCHAR" || word == "NVARCHAR2") return "VARCHAR2(" + size(true) + ")";
+    if (word == "CHAR" || word == "NCHAR") return peek().isSymbol("(") ? "CHAR(" + size(true) + ")" : "CHAR(1)";
+    if (word == "DATE") return "DATE";
+    if (word == "CLOB" || word == "NCLOB") return "CLOB";
+    if (word == "TIMESTAMP" || word == "BLOB" || word == "RAW" || word == "LONG" || word == "XMLTYPE") {
+      unsupported("datatype " + word);
+    }
+    fail(902, "invalid datatype");
+  }
+
+  ParsedStatement createTable() {
+    next();
+    CreateTableStatement s;
+    s.table = qualifiedName();
+    if (peek().isWord("AS")) unsupported("CREATE TABLE ... AS SELECT");
+    expectSymbol("(");
+    do {
+      std::string constraintName;
+      if (acceptWord("CONSTRAINT")) constraintName = identifier();
+      if (acceptWord("PRIMARY")) {
+        expectWord("KEY");
+        if (!s.primaryKey.empty()) fail(2260, "table can have only one primary key");
+        s.primaryKey = columnList();
+        s.primaryKeyName = constraintName;
+        continue;
+      }
+      if (peek().isWord("UNIQUE") || peek().isWord("FOREIGN") || peek().isWord("CHECK")) {
+        unsupported(peek().text + " constraint");
+      }
+      if (!constraintName.empty()) missing("PRIMARY");
+      s.columns.push_back(columnDefinition(s));
+    } while (acceptSymbol(","));
+    expectSymbol(")");
+    if (peek().kind == TokenKind::Word) fail(922, "missing or invalid option");
+    return s;
+  }
+
+  ColumnDefinition columnDefinition(CreateTableStatement& table) {
+    ColumnDefinition c;
+    c.name = identifier();
+    c.type = dataType();
+    if (acceptWord("DEFAULT")) c.defaultValue = expression();
+    for (;;) {
+      std::string constraintName;
+      if (acceptWord("CONSTRAINT")) constraintName = identifier();
+      if (acceptWord("NOT")) {
+        expectWord("NULL");
+        c.notNull = true;
+      } else if (acceptWord("NULL")) {
+        c.notNull = false;
+      } else if (acceptWord("PRIMARY")) {
+        expectWord("KEY");
+        if (!table.primaryKey.empty()) fail(2260, "table can have only one primary key");
+        table.primaryKey = {c.name};
+        table.primaryKeyName = constraintName;
+      } else if (peek().isWord("UNIQUE") || peek().isWord("REFERENCES") || peek().isWord("CHECK")) {
+        unsupported(peek().text + " constraint");
+      } else {
+        if (!constraintName.empty()) missing("PRIMARY");
+        return c;
+      }
+    }
+  }
+
+  ParsedStatement createIndex() {
+    next();
+    CreateIndexStatement s;
+    s.unique = acceptWord("UNIQUE");
+    expectWord("INDEX");
+    s.index = qualifiedName();
+    expectWord("ON");
+    s.table = qualifiedName();
+    expectSymbol("(");
+    do {
+      if (!atIdentifier()) unsupported("function-based index");
+      std::string column = identifier();
+      if (acceptWord("DESC")) {
+        column += " DESC";
+      } else {
+        acceptWord("ASC");
+      }
+      s.columns.push_back(column);
+    } while (acceptSymbol(","));
+    expectSymbol(")");
+    if (peek().kind == TokenKind::Word) fail(922, "missing or invalid option");
+    return s;
+  }
+
+  long long signedInteger() {
+    const bool negative = acceptSymbol("-");
+    if (peek().kind != TokenKind::Number) fail(2283, "cannot alter starting sequence number");
+    const long long v = std::stoll(next().text);
+    return negative ? -v : v;
+  }
+
+  ParsedStatement createSequence() {
+    next();
+    CreateSequenceStatement s;
+    s.sequence = qualifiedName();
+    for (;;) {
+      if (acceptWord("START")) {
+        expectWord("WITH");
+        s.start = signedInteger();
+      } else if (acceptWord("INCREMENT")) {
+        expectWord("BY");
+        s.increment = signedInteger();
+        if (s.increment == 0) fail(4002, "INCREMENT must be a non-zero integer");
+      } else if (acceptWord("MAXVALUE")) {
+        s.hasMaximum = true;
+        s.maximum = signedInteger();
+      } else if (acceptWord("MINVALUE")) {
+        signedInteger();
+      } else if (acceptWord("CACHE")) {
+        signedInteger();
+      } else if (acceptWord("NOMAXVALUE") || acceptWord("NOMINVALUE") || acceptWord("NOCACHE") ||
+                 acceptWord("NOCYCLE") || acceptWord("ORDER") || acceptWord("NOORDER")) {
+      } else if (peek().isWord("CYCLE")) {
+        unsupported("CYCLE sequence");
+      } else {
+        break;
+      }
+    }
+    return s;
+  }
+
+  ParsedStatement createView(bool orReplace) {
+    next();  // VIEW
+    CreateViewStatement s;
+    s.orReplace = orReplace;
+    s.view = qualifiedName();
+    expectWord("AS");
+    const std::size_t start = peek().offset;
+    select();
+    s.text = sql_.substr(start, lastEnd() - start);
+    return s;
+  }
+
+  ParsedStatement grant() {
+    next();
+    GrantStatement s;
+    do {
+      std::string name = next().text;
+      if (name == "ALL") acceptWord("PRIVILEGES");
+      s.privileges.push_back(name);
+    } while (acceptSymbol(","));
+    if (acceptWord("ON")) s.object = qualifiedName();
+    expectWord("TO");
+    do s.grantees.push_back(identifier());
+    while (acceptSymbol(","));
+    if (peek().isWord("WITH")) unsupported("WITH GRANT OPTION");
+    return s;
+  }
+
+  ParsedStatement setRole() {
+    next();
+    if (!acceptWord("ROLE")) unsupported("SET " + peek().text);
+    SetRoleStatement s;
+    if (acceptWord("NONE")) return s;
+    if (peek().isWord("ALL")) unsupported("SET ROLE ALL");
+    do {
+      RoleSetting r;
+      r.role = identifier();
+      if (acceptWord("IDENTIFIED")) {
+        expectWord("BY");
+        r.hasPassword = true;
+        r.password = password();
+      }
+      s.roles.push_back(std::move(r));
+    } while (acceptSymbol(","));
+    return s;
+  }
+
+  ParsedStatement drop() {
+    next();
+    DropStatement s;
+    if (peek().kind != TokenKind::Word) fail(950, "invalid DROP option");
+    s.objectKind = next().text;
+    if (s.objectKind != "TABLE" && s.objectKind != "VIEW" && s.objectKind != "SEQUENCE" &&
+        s.objectKind != "INDEX" && s.objectKind != "USER" && s.objectKind != "ROLE") {
+      fail(950, "invalid DROP option");
+    }
+    s.names = qualifiedName();
+    if (peek().isWord("CASCADE") || peek().isWord("PURGE")) next();
+    return s;
+  }
+
+  // BEGIN call; call; END;
+  ParsedStatement block() {
+    next();  // BEGIN
+    BlockStatement s;
+    int statements = 0;
+    while (!peek().isWord("END")) {
+      ++statements;
+      if (peek().kind == TokenKind::End) plsError("END");
+      const std::size_t offset = peek().offset;
+      if (acceptWord("NULL")) {
+        if (!acceptSymbol(";")) plsError(";");
+        continue;
+      }
+      if (peek().kind != TokenKind::Word && peek().kind != TokenKind::Quoted) plsError("an identifier");
+      ProcedureCall call;
+      call.offset = offset;
+      call.names = {next().text};
+      while (acceptSymbol(".")) {
+        if (peek().kind != TokenKind::Word && peek().kind != TokenKind::Quoted) plsError("an identifier");
+        call.names.push_back(next().text);
+      }
+      if (peek().isSymbol("=")) {
+        unsupported("PL/SQL assignment");
+      }
+      if (acceptSymbol("(")) {
+        if (!acceptSymbol(")")) {
+          do call.args.push_back(condition());
+          while (acceptSymbol(","));
+          expectSymbol(")");
+        }
+      }
+      if (!acceptSymbol(";")) plsError(";");
+      s.calls.push_back(std::move(call));
+    }
+    next();  // END
+    if (peek().kind == TokenKind::Word) next();  // END label
+    acceptSymbol(";");
+    if (peek().kind != TokenKind::End) plsError("end-of-file");
+    if (statements == 0) plsError("begin case declare exit for goto if loop null");
+    return s;
+  }
+
+  [[noreturn]] void plsError(const std::string& expected) {
+    int line = 0;
+    int column = 0;
+    lineAndColumn(sql_, peek().offset, line, column);
+    const std::string found = peek().kind == TokenKind::End ? "end-of-file" : "\"" + peek().text + "\"";
+    throw OraError(6550, "ORA-06550: line " + std::to_string(line) + ", column " + std::to_string(column) +
+                             ":\nPLS-00103: Encountered the symbol " + found +
+                             " when expecting one of the following:\n   " + expected);
+  }
+
+  const std::string& sql_;
+  std::vector<Token> tokens_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+ParsedStatement parseStatement(const std::string& sql) { return Parser(sql).statement(); }
+
+SelectPtr parseQuery(const std::string& sql) { return Parser(sql).queryOnly(); }
+
+}  // namespace oradb

@@ -1,0 +1,1005 @@
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "platform/oradb/core.h"
+#include "platform/oradb/errors.h"
+#include "platform/oradb/lexer.h"
+#include "platform/oradb/numbers.h"
+#include "platform/oradb/parser.h"
+#include "platform/oradb/routines.h"
+
+namespace oradb {
+
+using detail::fail;
+using detail::oraError;
+
+namespace {
+
+// The schema of unqualified names in the owner's session.
+const char* const kOwnerSchema = "SYSTEM";
+
+const char* const kCatalog = R"(
+CREATE TABLE oradb_user (name TEXT PRIMARY KEY, password TEXT NOT NULL);
+CREATE TABLE oradb_role (name TEXT PRIMARY KEY, password TEXT);
+CREATE TABLE oradb_role_grant (role TEXT NOT NULL, grantee TEXT NOT NULL, PRIMARY KEY (role, grantee));
+CREATE TABLE oradb_privilege (grantee TEXT NOT NULL, object TEXT NOT NULL, privilege TEXT NOT NULL,
+                              PRIMARY KEY (grantee, object, privilege));
+CREATE TABLE oradb_sequence (name TEXT PRIMARY KEY, next_value INTEGER NOT NULL, increment INTEGER NOT NULL,
+                             max_value INTEGER);
+CREATE TABLE oradb_view (name TEXT PRIMARY KEY, text TEXT NOT NULL);
+CREATE TABLE oradb_constraint (table_name TEXT PRIMARY KEY, name TEXT NOT NULL);
+CREATE TABLE "SYS.DUAL" ("DUMMY" VARCHAR2(1));
+INSERT INTO "SYS.DUAL" VALUES ('X');
+)";
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string join(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? separator : "") + parts[i];
+  return out;
+}
+
+// A one-off SQLite statement, finalized on scope exit.
+class Query {
+ public:
+  Query(sqlite3* db, const std::string& sql) : db_(db) {
+    const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) throw sqliteError(db, rc);
+  }
+  ~Query() { sqlite3_finalize(stmt_); }
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+
+  Query& bind(int index, const std::string& text) {
+    sqlite3_bind_text(stmt_, index, text.c_str(), -1, SQLITE_TRANSIENT);
+    return *this;
+  }
+  Query& bind(int index, long long value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+  }
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    throw sqliteError(db_, rc);
+  }
+  std::string text(int column) const {
+    const unsigned char* t = sqlite3_column_text(stmt_, column);
+    return t == nullptr ? std::string() : reinterpret_cast<const char*>(t);
+  }
+  bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// The name of the unique constraint or index on `table` over `columns`.
+std::string uniqueConstraintName(sqlite3* db, const std::string& table, const std::vector<std::string>& columns) {
+  try {
+    Query indexes(db, "SELECT name, origin FROM pragma_index_list(?1) WHERE \"unique\" = 1");
+    indexes.bind(1, table);
+    while (indexes.step()) {
+      Query info(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+      info.bind(1, indexes.text(0));
+      std::vector<std::string> indexColumns;
+      while (info.step()) indexColumns.push_back(info.text(0));
+      if (indexColumns != columns) continue;
+      if (indexes.text(1) != "pk") return indexes.text(0);
+      Query pk(db, "SELECT name FROM oradb_constraint WHERE table_name = ?1");
+      pk.bind(1, table);
+      if (pk.step()) return pk.text(0);
+    }
+  } catch (const OraError&) {
+    // Fall through to the table's name.
+  }
+  return table;
+}
+
+}  // namespace
+
+OraError sqliteError(sqlite3* db, int rc) {
+  const std::string message = sqlite3_errmsg(db);
+  const int extended = sqlite3_extended_errcode(db);
+  if (message.rfind("ORA-", 0) == 0 || message.rfind("PLS-", 0) == 0) {
+    return OraError(std::atoi(message.c_str() + 4), message);
+  }
+  const std::string failed = " constraint failed: ";
+  const std::size_t at = message.find(failed);
+  if ((extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) && at != std::string::npos) {
+    // "UNIQUE constraint failed: S.T.A, S.T.B"
+    std::vector<std::string> columns;
+    std::string table;
+    std::string list = message.substr(at + failed.size());
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(", ", start);
+      if (end == std::string::npos) end = list.size();
+      const std::string item = list.substr(start, end - start);
+      table = item.substr(0, item.rfind('.'));
+      columns.push_back(item.substr(item.rfind('.') + 1));
+      start = end + 2;
+    }
+    return oraError(1, "unique constraint (" + uniqueConstraintName(db, table, columns) + ") violated");
+  }
+  if (extended == SQLITE_CONSTRAINT_NOTNULL && at != std::string::npos) {
+    return oraError(1400, "cannot insert NULL into (" + detail::quotedName(message.substr(at + failed.size())) + ")");
+  }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (extended & 0xFF) == SQLITE_BUSY) {
+    return oraError(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+  }
+  if (message.find("misuse of aggregate") != std::string::npos ||
+      message.find("aggregate functions are not allowed") != std::string::npos) {
+    return oraError(934, "group function is not allowed here");
+  }
+  return oraError(600, "internal error code, arguments: [sqlite " + std::to_string(extended) + "], [" + message + "]");
+}
+
+// --- Core ----------------------------------------------------------------------
+
+Core::~Core() {
+  for (auto& [sql, entry] : statements_) {
+    for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
+    entry->idle.clear();
+  }
+  sqlite3_close_v2(db);
+}
+
+void Core::exec(const std::string& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) throw sqliteError(db, rc);
+}
+
+std::shared_ptr<const TableMeta> Core::table(const std::string& qualifiedName) {
+  if (auto it = tables_.find(qualifiedName); it != tables_.end()) return it->second;
+  auto meta = std::make_shared<TableMeta>();
+  meta->name = qualifiedName;
+  Query columns(db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
+  columns.bind(1, qualifiedName);
+  while (columns.step()) {
+    ColumnMeta c;
+    c.name = columns.text(0);
+    describeType(columns.text(1), c);
+    meta->columns.push_back(c);
+  }
+  if (meta->columns.empty()) {
+    Query view(db, "SELECT text FROM oradb_view WHERE name = ?1");
+    view.bind(1, qualifiedName);
+    if (!view.step()) return nullptr;
+    meta->isView = true;
+    meta->viewText = view.text(0);
+  }
+  tables_[qualifiedName] = meta;
+  return meta;
+}
+
+bool Core::sequenceExists(const std::string& qualifiedName) {
+  Query q(db, "SELECT 1 FROM oradb_sequence WHERE name = ?1");
+  q.bind(1, qualifiedName);
+  return q.step();
+}
+
+bool Core::mayAccess(const std::string& qualifiedName, const std::string& privilege) {
+  if (isOwner) return true;
+  std::vector<std::string> grantees{user, "PUBLIC"};
+  grantees.insert(grantees.end(), enabledRoles.begin(), enabledRoles.end());
+  Query q(db, "SELECT 1 FROM oradb_privilege WHERE grantee = ?1 AND object = ?2 AND privilege IN (?3, 'ALL')");
+  for (const std::string& grantee : grantees) {
+    q.bind(1, grantee).bind(2, qualifiedName).bind(3, privilege);
+    if (q.step()) return true;
+    sqlite3_reset(sqlite3_next_stmt(db, nullptr));
+  }
+  return false;
+}
+
+const Routine* Core::routine(const std::string& qualifiedName) {
+  const Routine* r = findRoutine(qualifiedName);
+  if (r != nullptr && !r->isProcedure && createdRoutines_.insert(r->name).second) createRoutineFunction(*this, *r);
+  return r;
+}
+
+std::string Core::currentSchema() { return isOwner ? kOwnerSchema : user; }
+std::string Core::userName() { return isOwner ? kOwnerSchema : user; }
+
+Session& Core::session() {
+  if (owningSession == nullptr) throw oraError(1012, "not logged on");
+  return *owningSession;
+}
+
+std::int64_t Core::nextValue(const std::string& sequence) {
+  Query q(db,
+          "UPDATE oradb_sequence SET next_value = next_value + increment WHERE name = ?1 "
+          "RETURNING next_value - increment, max_value");
+  q.bind(1, sequence);
+  if (!q.step()) fail(2289, "sequence does not exist");
+  const long long value = q.integer(0);
+  if (!q.isNull(1) && value > q.integer(1)) {
+    fail(8004, "sequence " + sequence.substr(sequence.find('.') + 1) +
+                   ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+  }
+  while (q.step()) {
+  }
+  currentValues[sequence] = value;
+  return value;
+}
+
+void Core::invalidate() {
+  ++generation_;
+  for (auto& [sql, entry] : statements_) {
+    for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
+    entry->idle.clear();
+  }
+  statements_.clear();
+  tables_.clear();
+}
+
+std::shared_ptr<CachedStatement> Core::cached(const std::string& sql) {
+  auto it = statements_.find(sql);
+  return it == statements_.end() ? nullptr : it->second;
+}
+
+void Core::remember(const std::string& sql, std::shared_ptr<CachedStatement> entry) {
+  entry->generation = generation_;
+  statements_[sql] = std::move(entry);
+}
+
+sqlite3_stmt* Core::prepareSqlite(const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    OraError error = sqliteError(db, rc);
+    sqlite3_finalize(stmt);
+    throw error;
+  }
+  return stmt;
+}
+
+void Core::release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (entry->generation == generation_ && entry->idle.size() < 4) {
+    entry->idle.push_back(stmt);
+  } else {
+    sqlite3_finalize(stmt);
+  }
+}
+
+// --- statements ------------------------------------------------------------------
+
+namespace {
+
+void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
+  switch (v.kind) {
+    case Value::Kind::Null: sqlite3_bind_null(stmt, index); break;
+    case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
+    case Value::Kind::Real:
+    case Value::Kind::Date: sqlite3_bind_double(stmt, index, v.real); break;
+    case Value::Kind::Text:
+      // The empty text is null in Oracle.
+      if (v.text.empty()) {
+        sqlite3_bind_null(stmt, index);
+      } else {
+        sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
+      }
+      break;
+  }
+}
+
+Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
+  const int storage = sqlite3_column_type(stmt, i);
+  if (storage == SQLITE_NULL) return Value::null();
+  auto text = [&] {
+    const unsigned char* t = sqlite3_column_text(stmt, i);
+    return std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+  };
+  switch (type) {
+    case ValueType::Date:
+      if (storage != SQLITE_TEXT) return Value::ofDate(sqlite3_column_double(stmt, i));
+      return Value::ofText(text());
+    case ValueType::Text:
+      if (storage == SQLITE_INTEGER) return Value::ofText(std::to_string(sqlite3_column_int64(stmt, i)));
+      if (storage == SQLITE_FLOAT) return Value::ofText(numbers::defaultText(sqlite3_column_double(stmt, i), decimal));
+      return Value::ofText(text());
+    case ValueType::Number:
+    case ValueType::Unknown:
+      if (storage == SQLITE_INTEGER) return Value::ofInteger(sqlite3_column_int64(stmt, i));
+      if (storage == SQLITE_FLOAT) return Value::ofReal(numbers::snap(sqlite3_column_double(stmt, i)));
+      return Value::ofText(text());
+  }
+  return Value::null();
+}
+
+// The name SQLite gives a bind variable written :name in the translation.
+std::string bindKey(const std::string& name) {
+  std::string key = ":";
+  for (char c : upper(name)) key += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' ? c : '_';
+  return key;
+}
+
+// A query or DML statement running on a prepared SQLite statement.
+class SqlStatement : public Statement {
+ public:
+  SqlStatement(std::shared_ptr<Core> core, std::shared_ptr<CachedStatement> entry, sqlite3_stmt* stmt, bool native)
+      : core_(std::move(core)), entry_(std::move(entry)), stmt_(stmt), native_(native) {
+    for (const ResultColumn& c : entry_->translation.columns) columns_.push_back({c.name, c.declaredType});
+  }
+  ~SqlStatement() override { core_->release(entry_, stmt_); }
+
+  const std::vector<std::string>& parameterNames() const override { return entry_->translation.parameterNames; }
+
+  void bind(const std::string& name, const Value& value) override {
+    const int index = parameterIndex(name);
+    if (index == 0) fail(1036, "illegal variable name/number");
+    if (running_) reset();
+    bindValue(stmt_, index, value);
+    bound_.insert(index);
+  }
+
+  void execute() override {
+    if (static_cast<int>(bound_.size()) < sqlite3_bind_parameter_count(stmt_)) fail(1008, "not all variables bound");
+    reset();
+    const Translation& t = entry_->translation;
+    if (t.isQuery && !t.usesSequence) {
+      running_ = true;
+      pending_ = step();
+      return;
+    }
+    // A statement that writes commits on its own, unless the session is
+    // inside an explicit transaction. BEGIN IMMEDIATE takes the write lock
+    // (waiting for other processes) before anything is read.
+    const bool own = !core_->explicitTransaction && !native_;
+    if (own) core_->exec("BEGIN IMMEDIATE");
+    try {
+      running_ = true;
+      if (t.isQuery) {
+        while (step()) {
+          std::vector<Value> row;
+          for (int i = 0; i < columnCount(); ++i) row.push_back(current(i));
+          buffer_.push_back(std::move(row));
+        }
+        buffered_ = true;
+      } else {
+        while (step()) {
+        }
+        changes_ = sqlite3_changes64(core_->db);
+      }
+      sqlite3_reset(stmt_);
+    } catch (...) {
+      // SQLite has undone the failed statement's changes already; ending the
+      // transaction with COMMIT leaves other open queries of the session alone.
+      if (own && sqlite3_get_autocommit(core_->db) == 0) sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr);
+      throw;
+    }
+    if (own) core_->exec("COMMIT");
+  }
+
+  bool isQuery() const override { return entry_->translation.isQuery; }
+
+  bool next() override {
+    if (buffered_) {
+      if (rowIndex_ + 1 < static_cast<long>(buffer_.size())) {
+        ++rowIndex_;
+        return true;
+      }
+      rowIndex_ = static_cast<long>(buffer_.size());
+      return false;
+    }
+    if (!running_) return false;
+    if (pending_) {
+      pending_ = false;
+      onRow_ = true;
+      return true;
+    }
+    onRow_ = step();
+    return onRow_;
+  }
+
+  int columnCount() const override { return static_cast<int>(columns_.size()); }
+  const ColumnInfo& column(int index) const override { return columns_.at(static_cast<std::size_t>(index)); }
+
+  Value value(int index) const override {
+    if (index < 0 || index >= columnCount()) throw oraError(1007, "variable not in select list");
+    if (buffered_) {
+      if (rowIndex_ < 0 || rowIndex_ >= static_cast<long>(buffer_.size())) return Value::null();
+      return buffer_[static_cast<std::size_t>(rowIndex_)][static_cast<std::size_t>(index)];
+    }
+    if (!onRow_) return Value::null();
+    return current(index);
+  }
+
+  std::int64_t rowsAffected() const override { return changes_; }
+
+ private:
+  int parameterIndex(const std::string& name) const {
+    if (!native_) return sqlite3_bind_parameter_index(stmt_, bindKey(name).c_str());
+    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i) {
+      const char* n = sqlite3_bind_parameter_name(stmt_, i);
+      if (n != nullptr && upper(n + 1) == upper(name)) return i;
+    }
+    return 0;
+  }
+
+  Value current(int index) const {
+    return columnValue(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
+                       core_->nls.decimalCharacter);
+  }
+
+  // One step; true on a row. Errors come in Oracle's words.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+      sqlite3_reset(stmt_);  // ends the statement's read transaction
+      return false;
+    }
+    OraError error = sqliteError(core_->db, rc);
+    sqlite3_reset(stmt_);
+    running_ = false;
+    onRow_ = false;
+    throw error;
+  }
+
+  void reset() {
+    sqlite3_reset(stmt_);
+    running_ = pending_ = onRow_ = buffered_ = false;
+    buffer_.clear();
+    rowIndex_ = -1;
+    changes_ = 0;
+  }
+
+  std::shared_ptr<Core> core_;
+  std::shared_ptr<CachedStatement> entry_;
+  sqlite3_stmt* stmt_;
+  bool native_;
+  std::vector<ColumnInfo> columns_;
+  std::set<int> bound_;
+  bool running_ = false;
+  bool pending_ = false;
+  bool onRow_ = false;
+  bool buffered_ = false;
+  std::vector<std::vector<Value>> buffer_;
+  long rowIndex_ = -1;
+  std::int64_t changes_ = 0;
+};
+
+// A statement the session runs itself: DDL, GRANT, SET ROLE, a PL/SQL block.
+class CommandStatement : public Statement {
+ public:
+  using Body = std::function<void(const std::map<std::string, Value>& binds)>;
+  CommandStatement(std::vector<std::string> parameters, Body body)
+      : parameters_(std::move(parameters)), body_(std::move(body)) {}
+
+  const std::vector<std::string>& parameterNames() const override { return parameters_; }
+  void bind(const std::string& name, const Value& value) override {
+    const std::string key = upper(name);
+    bool known = false;
+    for (const std::string& p : parameters_) known = known || upper(p) == key;
+    if (!known) fail(1036, "illegal variable name/number");
+    binds_[key] = value;
+  }
+  void execute() override {
+    if (binds_.size() < parameters_.size()) fail(1008, "not all variables bound");
+    body_(binds_);
+  }
+  bool isQuery() const override { return false; }
+  bool next() override { return false; }
+  int columnCount() const override { return 0; }
+  const ColumnInfo& column(int) const override { throw oraError(1007, "variable not in select list"); }
+  Value value(int) const override { throw oraError(1007, "variable not in select list"); }
+  std::int64_t rowsAffected() const override { return 0; }
+
+ private:
+  std::vector<std::string> parameters_;
+  Body body_;
+  std::map<std::string, Value> binds_;
+};
+
+template <class... Ts>
+struct Overloaded : Ts... {
+  using Ts::operator()...;
+};
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
+
+class SessionImpl : public Session {
+ public:
+  explicit SessionImpl(std::shared_ptr<Core> core) : core_(std::move(core)) { core_->owningSession = this; }
+  ~SessionImpl() override { core_->owningSession = nullptr; }
+
+  std::unique_ptr<Statement> prepare(const std::string& sql) override {
+    if (auto entry = core_->cached(sql)) return sqlStatement(entry, false);
+    ParsedStatement parsed = parseStatement(sql);
+    return std::visit(
+        Overloaded{
+            [&](QueryStatement& s) { return translated(sql, translateQuery(*s.select, sql, *core_)); },
+            [&](InsertStatement& s) { return translated(sql, translateInsert(s, sql, *core_)); },
+            [&](UpdateStatement& s) { return translated(sql, translateUpdate(s, sql, *core_)); },
+            [&](DeleteStatement& s) { return translated(sql, translateDelete(s, sql, *core_)); },
+            [&](BlockStatement& s) { return block(sql, std::move(s)); },
+            [&](auto& s) -> std::unique_ptr<Statement> {
+              auto statement = std::make_shared<std::decay_t<decltype(s)>>(std::move(s));
+              return std::make_unique<CommandStatement>(std::vector<std::string>{},
+                                                        [this, statement](const std::map<std::string, Value>&) {
+                                                          run(*statement);
+                                                        });
+            }},
+        parsed);
+  }
+
+  void execute(const std::string& sql) override { prepare(sql)->execute(); }
+
+  void begin() override {
+    if (core_->explicitTransaction) throw rtl::DatabaseError("a transaction is already open");
+    core_->exec("BEGIN IMMEDIATE");
+    core_->explicitTransaction = true;
+  }
+  void commit() override {
+    if (!core_->explicitTransaction) return;
+    core_->exec("COMMIT");
+    core_->explicitTransaction = false;
+  }
+  void rollback() override {
+    if (!core_->explicitTransaction) return;
+    core_->explicitTransaction = false;
+    core_->exec("ROLLBACK");
+  }
+
+  NlsSettings& nls() override { return core_->nls; }
+  void setContext(const std::string& key, const Value& value) override { core_->contextValues[key] = value; }
+  Value context(const std::string& key) const override {
+    auto it = core_->contextValues.find(key);
+    return it == core_->contextValues.end() ? Value::null() : it->second;
+  }
+
+  std::unique_ptr<Statement> prepareNative(const std::string& sqliteSql) override {
+    const std::string key = std::string("\x01native:") + sqliteSql;
+    auto entry = core_->cached(key);
+    if (!entry) {
+      entry = std::make_shared<CachedStatement>();
+      sqlite3_stmt* stmt = core_->prepareSqlite(sqliteSql);
+      Translation& t = entry->translation;
+      t.sql = sqliteSql;
+      t.isQuery = sqlite3_column_count(stmt) > 0;
+      for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const char* n = sqlite3_bind_parameter_name(stmt, i);
+        t.parameterNames.push_back(n == nullptr ? std::to_string(i) : n + 1);
+      }
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const char* type = sqlite3_column_decltype(stmt, i);
+        ColumnMeta meta;
+        describeType(type == nullptr ? "" : type, meta);
+        t.columns.push_back({sqlite3_column_name(stmt, i), meta.type, meta.valueType});
+      }
+      entry->idle.push_back(stmt);
+      core_->remember(key, entry);
+    }
+    return sqlStatement(entry, true);
+  }
+
+ private:
+  std::unique_ptr<Statement> sqlStatement(const std::shared_ptr<CachedStatement>& entry, bool native) {
+    sqlite3_stmt* stmt = nullptr;
+    if (!entry->idle.empty()) {
+      stmt = entry->idle.back();
+      entry->idle.pop_back();
+    } else {
+      stmt = core_->prepareSqlite(entry->translation.sql);
+    }
+    return std::make_unique<SqlStatement>(core_, entry, stmt, native);
+  }
+
+  std::unique_ptr<Statement> translated(const std::string& sql, Translation translation) {
+    auto entry = std::make_shared<CachedStatement>();
+    entry->translation = std::move(translation);
+    entry->idle.push_back(core_->prepareSqlite(entry->translation.sql));
+    core_->remember(sql, entry);
+    return sqlStatement(entry, false);
+  }
+
+  void requireOwner() {
+    if (!core_->isOwner) fail(1031, "insufficient privileges");
+  }
+
+  // Runs DDL and security changes as one transaction (unless one is open).
+  template <typename Body>
+  void changeCatalog(Body&& body) {
+    requireOwner();
+    const bool own = !core_->explicitTransaction;
+    if (own) core_->exec("BEGIN IMMEDIATE");
+    try {
+      body();
+    } catch (...) {
+      if (own) sqlite3_exec(core_->db, "ROLLBACK", nullptr, nullptr, nullptr);
+      core_->invalidate();
+      throw;
+    }
+    if (own) core_->exec("COMMIT");
+    core_->invalidate();
+  }
+
+  bool nameInUse(const std::string& name) {
+    return core_->table(name) != nullptr || core_->sequenceExists(name);
+  }
+
+  bool isUser(const std::string& name) {
+    Query q(core_->db, "SELECT 1 FROM oradb_user WHERE name = ?1");
+    q.bind(1, name);
+    return q.step();
+  }
+  bool isRole(const std::string& name) {
+    Query q(core_->db, "SELECT 1 FROM oradb_role WHERE name = ?1");
+    q.bind(1, name);
+    return q.step();
+  }
+
+  void run(const CreateTableStatement& s) {
+    changeCatalog([&] {
+      const std::string name = qualify(s.table, *core_);
+      if (nameInUse(name)) fail(955, "name is already used by an existing object");
+      std::vector<std::string> parts;
+      std::set<std::string> seen;
+      for (const ColumnDefinition& c : s.columns) {
+        if (!seen.insert(c.name).second) fail(957, "duplicate column name");
+        const bool key = std::find(s.primaryKey.begin(), s.primaryKey.end(), c.name) != s.primaryKey.end();
+        std::string part = quoteIdentifier(c.name) + " " + c.type;
+        // Blank-padded comparison of CHAR(n) values.
+        if (c.type.rfind("CHAR(", 0) == 0) part += " COLLATE RTRIM";
+        if (c.notNull || key) part += " NOT NULL";
+        if (c.defaultValue) part += " DEFAULT " + defaultValue(*c.defaultValue);
+        parts.push_back(part);
+      }
+      if (!s.primaryKey.empty()) {
+        std::vector<std::string> keys;
+        for (const std::string& k : s.primaryKey) {
+          if (seen.count(k) == 0) fail(904, detail::quotedName(k) + ": invalid identifier");
+          keys.push_back(quoteIdentifier(k));
+        }
+        parts.push_back("PRIMARY KEY (" + join(keys, ", ") + ")");
+      }
+      core_->exec("CREATE TABLE " + quoteIdentifier(name) + " (\n  " + join(parts, ",\n  ") + "\n)");
+      if (!s.primaryKey.empty()) {
+        const std::string schema = name.substr(0, name.find('.'));
+        const std::string key = s.primaryKeyName.empty() ? name.substr(name.find('.') + 1) + "_PK" : s.primaryKeyName;
+        Query q(core_->db, "INSERT INTO oradb_constraint (table_name, name) VALUES (?1, ?2)");
+        q.bind(1, name).bind(2, schema + "." + key).step();
+      }
+    });
+  }
+
+  static std::string defaultValue(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Number: return e.text;
+      case ExprKind::String: return e.text.empty() ? "NULL" : quoteText(e.text);
+      case ExprKind::Null: return "NULL";
+      case ExprKind::Negate:
+        if (e.args[0]->kind == ExprKind::Number) return "-" + e.args[0]->text;
+        break;
+      default: break;
+    }
+    detail::unsupported("DEFAULT other than a literal");
+  }
+
+  void run(const CreateIndexStatement& s) {
+    changeCatalog([&] {
+      const std::string table = qualify(s.table, *core_);
+      auto meta = core_->table(table);
+      if (!meta || meta->isView) fail(942, "table or view does not exist");
+      const std::string index =
+          s.index.size() == 1 ? table.substr(0, table.find('.')) + "." + s.index[0] : qualify(s.index, *core_);
+      std::vector<std::string> columns;
+      for (const std::string& c : s.columns) {
+        const std::string name = c.substr(0, c.find(' '));
+        if (meta->column(name) == nullptr) fail(904, detail::quotedName(name) + ": invalid identifier");
+        columns.push_back(quoteIdentifier(name) + (c.size() > name.size() ? " DESC" : ""));
+      }
+      Query exists(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+      exists.bind(1, index);
+      if (exists.step()) fail(955, "name is already used by an existing object");
+      core_->exec(std::string("CREATE ") + (s.unique ? "UNIQUE " : "") + "INDEX " + quoteIdentifier(index) + " ON " +
+                  quoteIdentifier(table) + " (" + join(columns, ", ") + ")");
+    });
+  }
+
+  void run(const CreateSequenceStatement& s) {
+    changeCatalog([&] {
+      const std::string name = qualify(s.sequence, *core_);
+      if (nameInUse(name)) fail(955, "name is already used by an existing object");
+      Query q(core_->db, "INSERT INTO oradb_sequence (name, next_value, increment, max_value) VALUES (?1, ?2, ?3, ?4)");
+      q.bind(1, name).bind(2, s.start).bind(3, s.increment);
+      if (s.hasMaximum) q.bind(4, s.maximum);
+      q.step();
+    });
+  }
+
+  void run(const CreateViewStatement& s) {
+    changeCatalog([&] {
+      const std::string name = qualify(s.view, *core_);
+      auto existing = core_->table(name);
+      if ((existing && !(existing->isView && s.orReplace)) || core_->sequenceExists(name)) {
+        fail(955, "name is already used by an existing object");
+      }
+      SelectPtr query = parseQuery(s.text);
+      translateQuery(*query, s.text, *core_);  // fails for a view that cannot run
+      Query q(core_->db, "INSERT OR REPLACE INTO oradb_view (name, text) VALUES (?1, ?2)");
+      q.bind(1, name).bind(2, s.text).step();
+    });
+  }
+
+  void run(const CreateUserStatement& s) {
+    changeCatalog([&] {
+      if (isUser(s.user) || isRole(s.user)) {
+        fail(1920, "user name '" + s.user + "' conflicts with another user or role name");
+      }
+      Query q(core_->db, "INSERT INTO oradb_user (name, password) VALUES (?1, ?2)");
+      q.bind(1, s.user).bind(2, s.password).step();
+    });
+  }
+
+  void run(const CreateRoleStatement& s) {
+    changeCatalog([&] {
+      if (isUser(s.role) || isRole(s.role)) {
+        fail(1921, "role name '" + s.role + "' conflicts with another user or role name");
+      }
+      Query q(core_->db, "INSERT INTO oradb_role (name, password) VALUES (?1, ?2)");
+      q.bind(1, s.role);
+      if (!s.password.empty()) q.bind(2, s.password);
+      q.step();
+    });
+  }
+
+  void run(const GrantStatement& s) {
+    changeCatalog([&] {
+      for (const std::string& grantee : s.grantees) {
+        if (grantee != "PUBLIC" && !isUser(grantee) && !isRole(grantee)) {
+          fail(1917, "user or role '" + grantee + "' does not exist");
+        }
+      }
+      if (s.object.empty()) {
+        for (const std::string& role : s.privileges) {
+          if (!isRole(role)) fail(1919, "role '" + role + "' does not exist");
+          for (const std::string& grantee : s.grantees) {
+            Query q(core_->db, "INSERT OR IGNORE INTO oradb_role_grant (role, grantee) VALUES (?1, ?2)");
+            q.bind(1, role).bind(2, grantee).step();
+          }
+        }
+        return;
+      }
+      const std::string object = s.object.size() == 1 ? qualify(s.object, *core_) : join(s.object, ".");
+      const bool routine = findRoutine(object) != nullptr || isPackage(object);
+      if (!routine && !core_->table(object) && !core_->sequenceExists(object)) {
+        if (std::find(s.privileges.begin(), s.privileges.end(), "EXECUTE") != s.privileges.end()) {
+          fail(4042, "procedure, function, package, or package body does not exist");
+        }
+        fail(942, "table or view does not exist");
+      }
+      static const std::set<std::string> kPrivileges = {"SELECT", "INSERT", "UPDATE", "DELETE", "EXECUTE", "ALL"};
+      for (const std::string& privilege : s.privileges) {
+        if (kPrivileges.count(privilege) == 0) fail(990, "missing or invalid privilege");
+        for (const std::string& grantee : s.grantees) {
+          Query q(core_->db, "INSERT OR IGNORE INTO oradb_privilege (grantee, object, privilege) VALUES (?1, ?2, ?3)");
+          q.bind(1, grantee).bind(2, object).bind(3, privilege).step();
+        }
+      }
+    });
+  }
+
+  void run(const SetRoleStatement& s) {
+    std::set<std::string> roles;
+    for (const RoleSetting& r : s.roles) {
+      Query role(core_->db, "SELECT password FROM oradb_role WHERE name = ?1");
+      role.bind(1, r.role);
+      const bool exists = role.step();
+      bool granted = core_->isOwner;
+      if (exists && !granted) {
+        Query grant(core_->db, "SELECT 1 FROM oradb_role_grant WHERE role = ?1 AND grantee = ?2");
+        grant.bind(1, r.role).bind(2, core_->user);
+        granted = grant.step();
+      }
+      if (!exists || !granted) fail(1924, "role '" + r.role + "' not granted or does not exist");
+      if (!role.isNull(0) && (!r.hasPassword || r.password != role.text(0))) {
+        fail(1979, "missing or invalid password for role '" + r.role + "'");
+      }
+      roles.insert(r.role);
+    }
+    // Roles granted to an enabled role are enabled with it.
+    std::vector<std::string> pending(roles.begin(), roles.end());
+    while (!pending.empty()) {
+      Query nested(core_->db, "SELECT role FROM oradb_role_grant WHERE grantee = ?1");
+      nested.bind(1, pending.back());
+      pending.pop_back();
+      while (nested.step()) {
+        if (roles.insert(nested.text(0)).second) pending.push_back(nested.text(0));
+      }
+    }
+    core_->enabledRoles = roles;
+    core_->invalidate();
+  }
+
+  void run(const DropStatement& s) {
+    changeCatalog([&] {
+      const std::string name = s.objectKind == "USER" || s.objectKind == "ROLE" ? s.names.back() : qualify(s.names, *core_);
+      if (s.objectKind == "TABLE" || s.objectKind == "VIEW") {
+        auto meta = core_->table(name);
+        if (!meta || meta->isView != (s.objectKind == "VIEW")) fail(942, "table or view does not exist");
+        if (meta->isView) {
+          Query(core_->db, "DELETE FROM oradb_view WHERE name = ?1").bind(1, name).step();
+        } else {
+          core_->exec("DROP TABLE " + quoteIdentifier(name));
+          Query(core_->db, "DELETE FROM oradb_constraint WHERE table_name = ?1").bind(1, name).step();
+        }
+        Query(core_->db, "DELETE FROM oradb_privilege WHERE object = ?1").bind(1, name).step();
+      } else if (s.objectKind == "SEQUENCE") {
+        if (!core_->sequenceExists(name)) fail(2289, "sequence does not exist");
+        Query(core_->db, "DELETE FROM oradb_sequence WHERE name = ?1").bind(1, name).step();
+        Query(core_->db, "DELETE FROM oradb_privilege WHERE object = ?1").bind(1, name).step();
+      } else if (s.objectKind == "INDEX") {
+        Query exists(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+        exists.bind(1, name);
+        if (!exists.step()) fail(1418, "specified index does not exist");
+        core_->exec("DROP INDEX " + quoteIdentifier(name));
+      } else if (s.objectKind == "USER") {
+        if (!isUser(name)) fail(1918, "user '" + name + "' does not exist");
+        Query(core_->db, "DELETE FROM oradb_user WHERE name = ?1").bind(1, name).step();
+        Query(core_->db, "DELETE FROM oradb_role_grant WHERE grantee = ?1").bind(1, name).step();
+        Query(core_->db, "DELETE FROM oradb_privilege WHERE grantee = ?1").bind(1, name).step();
+      } else {
+        if (!isRole(name)) fail(1919, "role '" + name + "' does not exist");
+        Query(core_->db, "DELETE FROM oradb_role WHERE name = ?1").bind(1, name).step();
+        Query(core_->db, "DELETE FROM oradb_role_grant WHERE role = ?1 OR grantee = ?1").bind(1, name).step();
+        Query(core_->db, "DELETE FROM oradb_privilege WHERE grantee = ?1").bind(1, name).step();
+      }
+    });
+  }
+
+  void run(const TransactionStatement& s) {
+    if (s.commit) {
+      commit();
+    } else {
+      rollback();
+    }
+  }
+
+  // --- PL/SQL blocks -------------------------------------------------------------
+
+  struct PreparedCall {
+    ProcedureCall call;
+    Translation arguments;
+  };
+
+  std::unique_ptr<Statement> block(const std::string& sql, BlockStatement s) {
+    auto calls = std::make_shared<std::vector<PreparedCall>>();
+    std::vector<std::string> parameters;
+    std::set<std::string> seen;
+    for (ProcedureCall& c : s.calls) {
+      PreparedCall p;
+      p.arguments = translateArguments(c.args, sql, *core_);
+      for (const std::string& name : p.arguments.parameterNames) {
+        if (seen.insert(upper(name)).second) parameters.push_back(name);
+      }
+      p.call = std::move(c);
+      calls->push_back(std::move(p));
+    }
+    return std::make_unique<CommandStatement>(
+        parameters, [this, sql, calls](const std::map<std::string, Value>& binds) {
+          for (const PreparedCall& c : *calls) runCall(sql, c, binds);
+        });
+  }
+
+  [[noreturn]] void plsError(const std::string& sql, std::size_t offset, const std::string& error) {
+    int line = 0;
+    int column = 0;
+    lineAndColumn(sql, offset, line, column);
+    const std::string at = "ORA-06550: line " + std::to_string(line) + ", column " + std::to_string(column) + ":\n";
+    throw OraError(6550, at + error + "\n" + at + "PL/SQL: Statement ignored");
+  }
+
+  void runCall(const std::string& sql, const PreparedCall& c, const std::map<std::string, Value>& binds) {
+    const std::string name = join(c.call.names, ".");
+    const Routine* routine = findRoutine(name);
+    const std::string package = name.substr(0, name.rfind('.'));
+    if (routine == nullptr || (!core_->mayAccess(name, "EXECUTE") && !core_->mayAccess(package, "EXECUTE"))) {
+      plsError(sql, c.call.offset, "PLS-00201: identifier '" + name + "' must be declared");
+    }
+    if (!routine->isProcedure) {
+      plsError(sql, c.call.offset, "PLS-00221: '" + c.call.names.back() + "' is not a procedure or is undefined");
+    }
+    if (routine->argumentCount >= 0 && static_cast<int>(c.call.args.size()) != routine->argumentCount) {
+      plsError(sql, c.call.offset,
+               "PLS-00306: wrong number or types of arguments in call to '" + c.call.names.back() + "'");
+    }
+    std::vector<Value> args;
+    if (!c.call.args.empty()) {
+      sqlite3_stmt* stmt = core_->prepareSqlite(c.arguments.sql);
+      std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
+      for (const std::string& p : c.arguments.parameterNames) {
+        bindValue(stmt, sqlite3_bind_parameter_index(stmt, bindKey(p).c_str()), binds.at(upper(p)));
+      }
+      const int rc = sqlite3_step(stmt);
+      if (rc != SQLITE_ROW) throw sqliteError(core_->db, rc);
+      for (std::size_t i = 0; i < c.arguments.columns.size(); ++i) {
+        args.push_back(columnValue(stmt, static_cast<int>(i), c.arguments.columns[i].type, core_->nls.decimalCharacter));
+      }
+    }
+    try {
+      routine->procedure(*core_, args);
+    } catch (const OraError&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (std::strncmp(e.what(), "ORA-", 4) == 0) throw OraError(std::atoi(e.what() + 4), e.what());
+      throw OraError(20000, std::string("ORA-20000: ") + e.what());
+    }
+  }
+
+  std::shared_ptr<Core> core_;
+};
+
+std::shared_ptr<Core> openCore(const std::string& path) {
+  const auto unresolved = [] { return oraError(12154, "TNS:could not resolve the connect identifier specified"); };
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw unresolved();
+  auto core = std::make_shared<Core>();
+  if (sqlite3_open_v2(path.c_str(), &core->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    throw unresolved();
+  }
+  sqlite3_extended_result_codes(core->db, 1);
+  sqlite3_busy_timeout(core->db, 30000);
+  try {
+    {
+      Query check(core->db, "SELECT 1 FROM sqlite_master WHERE name = 'oradb_user'");
+      if (!check.step()) throw unresolved();
+    }
+    // No statement may be active here: the LIKE pragma redefines a function.
+    core->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON");
+  } catch (const OraError& e) {
+    if (e.code() == 12154) throw;
+    throw unresolved();
+  }
+  registerBuiltinFunctions(*core);
+  return core;
+}
+
+}  // namespace
+
+void Session::createDatabase(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec)) throw rtl::DatabaseError("database file already exists: " + path);
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) {
+    throw rtl::DatabaseError("cannot create database file " + path + ": " + sqlite3_errstr(rc));
+  }
+  char* error = nullptr;
+  const std::string script = std::string("PRAGMA journal_mode = WAL; BEGIN;") + kCatalog + "COMMIT;";
+  if (sqlite3_exec(db, script.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    const std::string message = error == nullptr ? "unknown error" : error;
+    sqlite3_free(error);
+    throw rtl::DatabaseError("cannot create database file " + path + ": " + message);
+  }
+}
+
+std::unique_ptr<Session> Session::openAsOwner(const std::string& path) {
+  auto core = openCore(path);
+  core->isOwner = true;
+  return std::make_unique<SessionImpl>(core);
+}
+
+std::unique_ptr<Session> Session::logon(const std::string& path, const std::string& user, const std::string& password) {
+  auto core = openCore(path);
+  const std::string name = upper(user);
+  Query q(core->db, "SELECT password FROM oradb_user WHERE name = ?1");
+  q.bind(1, name);
+  if (!q.step() || q.text(0) != password) fail(1017, "invalid username/password; logon denied");
+  core->user = name;
+  return std::make_unique<SessionImpl>(core);
+}
+
+}  // namespace oradb

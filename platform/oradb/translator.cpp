@@ -1,0 +1,1071 @@
+#include "platform/oradb/translator.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include "platform/oradb/dates.h"
+#include "platform/oradb/errors.h"
+#include "platform/oradb/parser.h"
+#include "platform/oradb/routines.h"
+
+namespace oradb {
+
+using detail::fail;
+using detail::quotedName;
+using detail::unsupported;
+
+std::string quoteIdentifier(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + "\"";
+}
+
+std::string quoteText(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  return out + "'";
+}
+
+std::string qualify(const std::vector<std::string>& names, Catalog& catalog) {
+  if (names.size() == 1) {
+    if (names[0] == "DUAL") return "SYS.DUAL";
+    return catalog.currentSchema() + "." + names[0];
+  }
+  if (names.size() == 2) return names[0] + "." + names[1];
+  fail(903, "invalid table name");
+}
+
+namespace {
+
+const char* typeName(ValueType t) {
+  switch (t) {
+    case ValueType::Number: return "NUMBER";
+    case ValueType::Text: return "VARCHAR2";
+    case ValueType::Date: return "DATE";
+    case ValueType::Unknown: break;
+  }
+  return "";
+}
+
+// A column as a FROM item offers it.
+struct Column {
+  std::string name;     // Oracle name
+  std::string sqlName;  // name in the generated SQL
+  ValueType type = ValueType::Unknown;
+  std::string declared;
+};
+
+struct Source {
+  std::string alias;       // what qualifies its columns: the alias, or the table's own name
+  std::string schema;      // for SCHEMA.TABLE.COLUMN, when there is no alias
+  bool explicitAlias = false;
+  std::string sqlAlias;
+  std::vector<Column> columns;
+  bool hasRowid = false;
+};
+
+struct Scope {
+  std::vector<Source> sources;
+  const Scope* outer = nullptr;
+};
+
+// A translated expression.
+struct Gen {
+  std::string sql;
+  ValueType type = ValueType::Unknown;
+  std::string declared;  // declared Oracle type of a bare column, else empty
+  bool atomic = true;    // can be an operand without parentheses
+};
+
+struct SelectResult {
+  std::string sql;
+  std::vector<Column> columns;
+  bool orderedOrLimited = false;
+  bool limited = false;  // a ROWNUM filter limits its rows
+};
+
+Gen typed(std::string sql, ValueType type, bool atomic = true) {
+  Gen g;
+  g.sql = std::move(sql);
+  g.type = type;
+  g.atomic = atomic;
+  return g;
+}
+
+std::string operand(const Gen& g) { return g.atomic ? g.sql : "(" + g.sql + ")"; }
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string join(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+// The name Oracle gives an unaliased expression: its text without blanks,
+// upper case outside quotes.
+std::string expressionName(const std::string& text) {
+  std::string out;
+  char quote = 0;
+  for (char c : text) {
+    if (quote != 0) {
+      out += c;
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+      out += c;
+    } else if (std::isspace(static_cast<unsigned char>(c)) == 0) {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+  }
+  return out;
+}
+
+bool containsRownum(const Expr& e) {
+  if (e.kind == ExprKind::Rownum) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && containsRownum(*a)) return true;
+  }
+  return false;
+}
+
+bool isAggregateName(const std::string& name) {
+  return name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
+}
+
+class Translator {
+ public:
+  Translator(const std::string& text, Catalog& catalog) : text_(text), catalog_(catalog) {}
+
+  Translation query(const Select& select) {
+    SelectResult r = this->select(select, nullptr);
+    Translation t = finish(r.sql);
+    t.isQuery = true;
+    for (const Column& c : r.columns) {
+      t.columns.push_back({c.name, c.declared.empty() ? typeName(c.type) : c.declared, c.type});
+    }
+    return t;
+  }
+
+  Translation insert(const InsertStatement& s) {
+    const std::string name = qualify(s.table, catalog_);
+    auto table = writableTable(name, "INSERT");
+    std::vector<const ColumnMeta*> targets;
+    if (s.columns.empty()) {
+      for (const ColumnMeta& c : table->columns) targets.push_back(&c);
+    } else {
+      std::set<std::string> seen;
+      for (const std::string& c : s.columns) {
+        const ColumnMeta* meta = table->column(c);
+        if (meta == nullptr) fail(904, quotedName(c) + ": invalid identifier");
+        if (!seen.insert(c).second) fail(957, "duplicate column name");
+        targets.push_back(meta);
+      }
+    }
+    std::vector<std::string> columnList;
+    for (const ColumnMeta* c : targets) columnList.push_back(quoteIdentifier(c->name));
+    std::string sql = "INSERT INTO " + quoteIdentifier(name) + " (" + join(columnList, ", ") + ")\n";
+    Scope empty;
+    if (!s.values.empty()) {
+      checkCount(s.values.size(), targets.size());
+      std::vector<std::string> values;
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        values.push_back(fit(*targets[i], name, expr(*s.values[i], empty)));
+      }
+      sql += "VALUES (" + join(values, ", ") + ")";
+    } else {
+      SelectResult r = select(*s.select, nullptr);
+      checkCount(r.columns.size(), targets.size());
+      const std::string alias = sqlAlias("src");
+      std::vector<std::string> values;
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        Gen g = typed(quoteIdentifier(alias) + "." + quoteIdentifier(r.columns[i].sqlName), r.columns[i].type);
+        values.push_back(fit(*targets[i], name, g));
+      }
+      sql += "SELECT " + join(values, ", ") + "\nFROM (\n" + r.sql + "\n) AS " + quoteIdentifier(alias);
+    }
+    return finish(sql);
+  }
+
+  Translation update(const UpdateStatement& s) {
+    const std::string name = qualify(s.table, catalog_);
+    auto table = writableTable(name, "UPDATE");
+    Scope scope;
+    scope.sources.push_back(tableSource(*table, s.table.back(), s.alias, name));
+    std::vector<std::string> sets;
+    for (const Assignment& a : s.assignments) {
+      const ColumnMeta* meta = table->column(a.column);
+      if (meta == nullptr) fail(904, quotedName(a.column) + ": invalid identifier");
+      sets.push_back(quoteIdentifier(meta->name) + " = " + fit(*meta, name, expr(*a.value, scope)));
+    }
+    std::string sql = "UPDATE " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias) +
+                      "\nSET " + join(sets, ", ");
+    if (s.where) sql += "\nWHERE " + condition(*s.where, scope);
+    return finish(sql);
+  }
+
+  Translation remove(const DeleteStatement& s) {
+    const std::string name = qualify(s.table, catalog_);
+    auto table = writableTable(name, "DELETE");
+    Scope scope;
+    scope.sources.push_back(tableSource(*table, s.table.back(), s.alias, name));
+    std::string sql = "DELETE FROM " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias);
+    if (s.where) sql += "\nWHERE " + condition(*s.where, scope);
+    return finish(sql);
+  }
+
+  Translation arguments(const std::vector<ExprPtr>& args) {
+    Scope empty;
+    std::vector<std::string> values;
+    std::vector<ResultColumn> columns;
+    for (const ExprPtr& a : args) {
+      Gen g = expr(*a, empty);
+      values.push_back(g.sql);
+      columns.push_back({"", typeName(g.type), g.type});
+    }
+    Translation t = finish("SELECT " + join(values, ", "));
+    t.columns = std::move(columns);
+    t.isQuery = true;
+    return t;
+  }
+
+ private:
+  Translation finish(std::string sql) {
+    Translation t;
+    t.sql = std::move(sql);
+    t.parameterNames = parameters_;
+    t.usesSequence = usesSequence_;
+    return t;
+  }
+
+  static void checkCount(std::size_t given, std::size_t wanted) {
+    if (given > wanted) fail(913, "too many values");
+    if (given < wanted) fail(947, "not enough values");
+  }
+
+  std::shared_ptr<const TableMeta> writableTable(const std::string& name, const std::string& privilege) {
+    auto table = catalog_.table(name);
+    if (!table) fail(942, "table or view does not exist");
+    if (!catalog_.mayAccess(name, privilege)) {
+      if (catalog_.mayAccess(name, "SELECT")) fail(1031, "insufficient privileges");
+      fail(942, "table or view does not exist");
+    }
+    if (table->isView) unsupported(privilege + " on a view");
+    return table;
+  }
+
+  // Wraps a value written into a column so that the column's declared size
+  // is enforced and the value stored in the column's form.
+  std::string fit(const ColumnMeta& c, const std::string& table, const Gen& value) {
+    const std::string column = quoteText(quotedName(table + "." + c.name));
+    switch (c.valueType) {
+      case ValueType::Number: {
+        int precision = c.precision;
+        int scale = c.scale;
+        if (c.type == "INTEGER") {
+          precision = 38;
+          scale = 0;
+        } else if (c.type == "FLOAT" || c.type.rfind("BINARY_", 0) == 0) {
+          scale = -2;  // kept as given
+        } else if (precision > 0 && scale < 0) {
+          scale = 0;
+        }
+        return "ora_fit_number(" + value.sql + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
+               ", " + column + ")";
+      }
+      case ValueType::Text:
+        return "ora_fit_text(" + textual(value).sql + ", " + std::to_string(c.length) + ", " +
+               (c.isChar ? "1" : "0") + ", " + column + ")";
+      case ValueType::Date: return "ora_fit_date(" + value.sql + ", " + column + ")";
+      case ValueType::Unknown: break;
+    }
+    return value.sql;
+  }
+
+  // --- names -----------------------------------------------------------------
+
+  std::string sqlAlias(const std::string& wanted) {
+    std::string base;
+    for (char c : lower(wanted)) {
+      if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_') base += c;
+    }
+    if (base.empty()) base = "t";
+    std::string candidate = base;
+    for (int n = 2; !usedAliases_.insert(candidate).second; ++n) candidate = base + "_" + std::to_string(n);
+    return candidate;
+  }
+
+  Source tableSource(const TableMeta& table, const std::string& tableName, const std::string& alias,
+                     const std::string& qualifiedName) {
+    Source s;
+    s.explicitAlias = !alias.empty();
+    s.alias = alias.empty() ? tableName : alias;
+    s.schema = qualifiedName.substr(0, qualifiedName.find('.'));
+    s.sqlAlias = sqlAlias(s.alias);
+    s.hasRowid = true;
+    for (const ColumnMeta& c : table.columns) s.columns.push_back({c.name, c.name, c.valueType, c.type});
+    return s;
+  }
+
+  Gen columnGen(const Source& s, const Column& c) {
+    Gen g = typed(quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(c.sqlName), c.type);
+    g.declared = c.declared;
+    return g;
+  }
+
+  Gen rowid(const Source& s) {
+    Gen g = typed(quoteIdentifier(s.sqlAlias) + ".rowid", ValueType::Number);
+    return g;
+  }
+
+  Gen column(const Expr& e, const Scope& scope) {
+    const std::vector<std::string>& n = e.names;
+    const std::string& name = n.back();
+    if (n.size() > 3) fail(904, quotedName(join(n, ".")) + ": invalid identifier");
+    for (const Scope* s = &scope; s != nullptr; s = s->outer) {
+      std::vector<const Source*> qualified;
+      for (const Source& source : s->sources) {
+        if (n.size() == 1) {
+          qualified.push_back(&source);
+        } else if (n.size() == 2 && source.alias == n[0]) {
+          qualified.push_back(&source);
+        } else if (n.size() == 3 && !source.explicitAlias && source.schema == n[0] && source.alias == n[1]) {
+          qualified.push_back(&source);
+        }
+      }
+      if (qualified.empty()) continue;
+      const Source* foundSource = nullptr;
+      const Column* found = nullptr;
+      for (const Source* source : qualified) {
+        for (const Column& c : source->columns) {
+          if (c.name != name) continue;
+          if (found != nullptr) fail(918, "column ambiguously defined");
+          found = &c;
+          foundSource = source;
+        }
+      }
+      if (found != nullptr) return columnGen(*foundSource, *found);
+      if (name == "ROWID" && qualified.size() == 1 && qualified[0]->hasRowid) return rowid(*qualified[0]);
+      // A qualifier that names a FROM item of this query block ends the search.
+      if (n.size() > 1) break;
+    }
+    fail(904, quotedName(join(n, ".")) + ": invalid identifier");
+  }
+
+  // --- queries ---------------------------------------------------------------
+
+  SelectResult select(const Select& s, const Scope* outer) {
+    if (s.block) return block(*s.block, outer, s.orderBy);
+    SelectResult result;
+    std::vector<std::string> parts;
+    for (std::size_t i = 0; i < s.terms.size(); ++i) {
+      SelectResult term = select(*s.terms[i], outer);
+      if (i == 0) {
+        result.columns = term.columns;
+      } else {
+        if (term.columns.size() != result.columns.size()) {
+          fail(1789, "query block has incorrect number of result columns");
+        }
+        for (std::size_t k = 0; k < term.columns.size(); ++k) {
+          Column& c = result.columns[k];
+          const Column& t = term.columns[k];
+          if (c.type == ValueType::Unknown) {
+            c.type = t.type;
+            c.declared = t.declared;
+          } else if (t.type != ValueType::Unknown && t.type != c.type) {
+            fail(1790, "expression must have same datatype as corresponding expression");
+          }
+        }
+      }
+      // SQLite allows ORDER BY and LIMIT only at the end of a compound.
+      parts.push_back(term.orderedOrLimited ? "SELECT * FROM (\n" + term.sql + "\n)" : term.sql);
+      if (i + 1 < s.terms.size()) {
+        switch (s.operators[i]) {
+          case SetOperator::UnionAll: parts.push_back("UNION ALL"); break;
+          case SetOperator::Union: parts.push_back("UNION"); break;
+          case SetOperator::Intersect: parts.push_back("INTERSECT"); break;
+          case SetOperator::Minus: parts.push_back("EXCEPT"); break;
+        }
+      }
+    }
+    result.sql = join(parts, "\n");
+    if (!s.orderBy.empty()) {
+      std::vector<std::string> items;
+      for (const OrderItem& item : s.orderBy) {
+        const int position = outputPosition(*item.expr, result.columns);
+        if (position == 0) fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
+        items.push_back(std::to_string(position) + direction(item));
+      }
+      result.sql += "\nORDER BY " + join(items, ", ");
+      result.orderedOrLimited = true;
+    }
+    return result;
+  }
+
+  static std::string direction(const OrderItem& item) {
+    std::string d = item.descending ? " DESC" : " ASC";
+    OrderItem::Nulls nulls = item.nulls;
+    // Oracle sorts NULL as the greatest value.
+    if (nulls == OrderItem::Nulls::Default) nulls = item.descending ? OrderItem::Nulls::First : OrderItem::Nulls::Last;
+    return d + (nulls == OrderItem::Nulls::First ? " NULLS FIRST" : " NULLS LAST");
+  }
+
+  // 1-based position of an ORDER BY item naming a result column (by number
+  // or by name), 0 when it names none.
+  static int outputPosition(const Expr& e, const std::vector<Column>& columns) {
+    if (e.kind == ExprKind::Number) {
+      const int n = std::atoi(e.text.c_str());
+      if (n < 1 || n > static_cast<int>(columns.size())) fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
+      return n;
+    }
+    if (e.kind != ExprKind::Column || e.names.size() != 1) return 0;
+    int found = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].name != e.names[0]) continue;
+      if (found != 0) fail(960, "ambiguous column naming in select list");
+      found = static_cast<int>(i) + 1;
+    }
+    return found;
+  }
+
+  // Splits ROWNUM filters off a WHERE clause; returns the remaining
+  // condition (null when none) and sets `limit`.
+  const Expr* rownumLimit(const Expr* where, std::vector<const Expr*>& rest, std::string& limit) {
+    if (where == nullptr) return nullptr;
+    std::vector<const Expr*> conjuncts;
+    if (where->kind == ExprKind::And) {
+      for (const ExprPtr& a : where->args) conjuncts.push_back(a.get());
+    } else {
+      conjuncts.push_back(where);
+    }
+    const Expr* filter = nullptr;
+    for (const Expr* c : conjuncts) {
+      if (!containsRownum(*c)) {
+        rest.push_back(c);
+        continue;
+      }
+      if (filter != nullptr) unsupported("more than one ROWNUM filter in a query block");
+      filter = c;
+      if (c->kind != ExprKind::Compare) unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+      const bool left = c->args[0]->kind == ExprKind::Rownum;
+      const Expr& other = *c->args[left ? 1 : 0];
+      if (!left && c->args[1]->kind != ExprKind::Rownum) unsupported("ROWNUM inside an expression");
+      if (containsRownum(other)) unsupported("ROWNUM compared with ROWNUM");
+      std::string op = c->text;
+      if (!left) {  // n >= ROWNUM is ROWNUM <= n
+        if (op == "<") op = ">";
+        else if (op == ">") op = "<";
+        else if (op == "<=") op = ">=";
+        else if (op == ">=") op = "<=";
+      }
+      const Gen n = expr(other, Scope{});
+      if (op == "<=") {
+        limit = n.sql;
+      } else if (op == "<") {
+        limit = "(" + operand(n) + " - 1)";
+      } else if (op == "=") {
+        // ROWNUM = 1 keeps the first row; ROWNUM = n for any other n keeps none.
+        limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
+      } else {
+        unsupported("ROWNUM " + op + " n");
+      }
+    }
+    return filter;
+  }
+
+  SelectResult block(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy) {
+    Scope scope;
+    scope.outer = outer;
+    std::vector<std::string> fromParts;
+    for (const FromItem& item : b.from) fromParts.push_back(fromItem(item, scope));
+
+    std::vector<const Expr*> conditions;
+    std::string limit;
+    const Expr* rownum = rownumLimit(b.where.get(), conditions, limit);
+
+    SelectResult result;
+    std::vector<std::string> items;
+    std::set<std::string> sqlNames;
+    const bool enclosingAggregates = aggregates_;
+    aggregates_ = false;
+    for (const SelectItem& item : b.items) {
+      if (item.star) {
+        expandStar(item, scope, result.columns, items, sqlNames);
+        continue;
+      }
+      Gen g = expr(*item.expr, scope);
+      Column c;
+      if (!item.alias.empty()) {
+        c.name = item.alias;
+      } else if (item.expr->kind == ExprKind::Column) {
+        c.name = item.expr->names.back();
+      } else {
+        c.name = expressionName(text_.substr(item.begin, item.end - item.begin));
+      }
+      c.type = g.type;
+      c.declared = g.declared;
+      c.sqlName = uniqueName(c.name, sqlNames);
+      items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
+      result.columns.push_back(c);
+    }
+    const bool aggregated = aggregates_ || !b.groupBy.empty();
+    aggregates_ = enclosingAggregates;
+
+    std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
+    sql += "\nFROM " + join(fromParts, ", ");
+    if (!conditions.empty()) {
+      std::vector<std::string> parts;
+      for (const Expr* c : conditions) {
+        const Gen g = expr(*c, scope);
+        parts.push_back(conditions.size() > 1 ? operand(g) : g.sql);
+      }
+      sql += "\nWHERE " + join(parts, " AND ");
+    }
+    if (!b.groupBy.empty()) {
+      std::vector<std::string> parts;
+      for (const ExprPtr& e : b.groupBy) parts.push_back(expr(*e, scope).sql);
+      sql += "\nGROUP BY " + join(parts, ", ");
+    }
+    if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
+    if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
+      unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
+    }
+    if (!orderBy.empty()) {
+      std::vector<std::string> parts;
+      for (const OrderItem& item : orderBy) {
+        const int position = outputPosition(*item.expr, result.columns);
+        std::string term;
+        if (position > 0) {
+          term = quoteIdentifier(result.columns[static_cast<std::size_t>(position - 1)].sqlName);
+        } else {
+          term = operand(expr(*item.expr, scope));
+        }
+        parts.push_back(term + direction(item));
+      }
+      sql += "\nORDER BY " + join(parts, ", ");
+      result.orderedOrLimited = true;
+    }
+    if (!limit.empty()) {
+      sql += "\nLIMIT " + limit;
+      result.orderedOrLimited = true;
+      result.limited = true;
+    }
+    result.sql = sql;
+    return result;
+  }
+
+  static std::string uniqueName(const std::string& name, std::set<std::string>& used) {
+    std::string candidate = name;
+    for (int n = 2; !used.insert(upper(candidate)).second; ++n) candidate = name + "_" + std::to_string(n);
+    return candidate;
+  }
+
+  void expandStar(const SelectItem& item, const Scope& scope, std::vector<Column>& columns,
+                  std::vector<std::string>& items, std::set<std::string>& sqlNames) {
+    bool matched = false;
+    for (const Source& s : scope.sources) {
+      const std::vector<std::string>& q = item.starQualifier;
+      const bool take = q.empty() || (q.size() == 1 && s.alias == q[0]) ||
+                        (q.size() == 2 && !s.explicitAlias && s.schema == q[0] && s.alias == q[1]);
+      if (!take) continue;
+      matched = true;
+      for (const Column& c : s.columns) {
+        Column out = c;
+        out.sqlName = uniqueName(c.name, sqlNames);
+        items.push_back(columnGen(s, c).sql + " AS " + quoteIdentifier(out.sqlName));
+        columns.push_back(out);
+      }
+    }
+    if (!matched) fail(904, quotedName(join(item.starQualifier, ".")) + ": invalid identifier");
+  }
+
+  std::string fromItem(const FromItem& item, Scope& scope) {
+    if (item.isJoin()) {
+      const std::string left = fromItem(*item.left, scope);
+      const std::string right = fromItem(*item.right, scope);
+      static const char* const kJoins[] = {"JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN"};
+      std::string sql = left + "\n" + kJoins[static_cast<int>(item.join)] + " " + right;
+      if (item.on) sql += " ON " + condition(*item.on, scope);
+      return sql;
+    }
+    if (item.subquery) {
+      SelectResult r = select(*item.subquery, nullptr);
+      scope.sources.push_back(derivedSource(r, item.alias));
+      return "(\n" + r.sql + "\n) AS " + quoteIdentifier(scope.sources.back().sqlAlias);
+    }
+    const std::string name = qualify(item.names, catalog_);
+    auto table = catalog_.table(name);
+    if (!table || (definerRights_ == 0 && name != "SYS.DUAL" && !catalog_.mayAccess(name, "SELECT"))) {
+      fail(942, "table or view does not exist");
+    }
+    if (table->isView) {
+      SelectPtr view = parseQuery(table->viewText);
+      Translator inner(table->viewText, catalog_);
+      inner.definerRights_ = 1;
+      inner.usedAliases_ = usedAliases_;
+      SelectResult r = inner.select(*view, nullptr);
+      usedAliases_ = inner.usedAliases_;
+      Source s = derivedSource(r, item.alias.empty() ? item.names.back() : item.alias);
+      s.explicitAlias = !item.alias.empty();
+      s.schema = name.substr(0, name.find('.'));
+      scope.sources.push_back(s);
+      return "(\n" + r.sql + "\n) AS " + quoteIdentifier(s.sqlAlias);
+    }
+    scope.sources.push_back(tableSource(*table, item.names.back(), item.alias, name));
+    return quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources.back().sqlAlias);
+  }
+
+  Source derivedSource(const SelectResult& r, const std::string& alias) {
+    Source s;
+    s.alias = alias;
+    s.explicitAlias = !alias.empty();
+    s.sqlAlias = sqlAlias(alias.empty() ? "q" : alias);
+    s.columns = r.columns;
+    return s;
+  }
+
+  // --- expressions -----------------------------------------------------------
+
+  std::string condition(const Expr& e, const Scope& scope) { return expr(e, scope).sql; }
+
+  // Text view of a value for text operations: dates become text in the
+  // session's date format (numbers are turned into text by the functions).
+  static Gen textual(const Gen& g) {
+    if (g.type != ValueType::Date) return g;
+    return typed("ora_to_char_date(" + g.sql + ")", ValueType::Text);
+  }
+
+  // Oracle's implicit conversion of text compared with a number or a date.
+  static void harmonise(Gen& a, Gen& b) {
+    if (a.type == ValueType::Number && b.type == ValueType::Text) {
+      b = typed("ora_to_number(" + b.sql + ")", ValueType::Number);
+    } else if (a.type == ValueType::Text && b.type == ValueType::Number) {
+      a = typed("ora_to_number(" + a.sql + ")", ValueType::Number);
+    } else if (a.type == ValueType::Date && b.type == ValueType::Text) {
+      b = typed("ora_to_date(" + b.sql + ")", ValueType::Date);
+    } else if (a.type == ValueType::Text && b.type == ValueType::Date) {
+      a = typed("ora_to_date(" + a.sql + ")", ValueType::Date);
+    }
+  }
+
+  Gen expr(const Expr& e, const Scope& scope) {
+    switch (e.kind) {
+      case ExprKind::Number: {
+        Gen g = typed(e.text, ValueType::Number);
+        g.declared = "NUMBER";
+        return g;
+      }
+      case ExprKind::String:
+        return typed(e.text.empty() ? "NULL" : quoteText(e.text), ValueType::Text);
+      case ExprKind::Null: return typed("NULL", ValueType::Unknown);
+      case ExprKind::Date: return dateLiteral(e.text);
+      case ExprKind::Bind: return bind(e.text);
+      case ExprKind::Column: return column(e, scope);
+      case ExprKind::Function: return function(e, scope);
+      case ExprKind::Trim: {
+        std::vector<std::string> args{textual(expr(*e.args[0], scope)).sql, quoteText(e.text)};
+        if (e.args.size() > 1) args.push_back(textual(expr(*e.args[1], scope)).sql);
+        return typed("ora_trim(" + join(args, ", ") + ")", ValueType::Text);
+      }
+      case ExprKind::Negate: {
+        const Gen g = expr(*e.args[0], scope);
+        return typed("-" + operand(g), ValueType::Number, false);
+      }
+      case ExprKind::Arithmetic: return arithmetic(e, scope);
+      case ExprKind::Concat: {
+        std::vector<std::string> parts;
+        for (const ExprPtr& a : e.args) parts.push_back(textual(expr(*a, scope)).sql);
+        return typed("ora_concat(" + join(parts, ", ") + ")", ValueType::Text);
+      }
+      case ExprKind::Compare: {
+        Gen l = expr(*e.args[0], scope);
+        Gen r = expr(*e.args[1], scope);
+        harmonise(l, r);
+        return typed(operand(l) + " " + e.text + " " + operand(r), ValueType::Unknown, false);
+      }
+      case ExprKind::And:
+      case ExprKind::Or: {
+        std::vector<std::string> parts;
+        for (const ExprPtr& a : e.args) {
+          if (containsRownum(*a)) unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+          parts.push_back(operand(expr(*a, scope)));
+        }
+        return typed(join(parts, e.kind == ExprKind::And ? " AND " : " OR "), ValueType::Unknown, false);
+      }
+      case ExprKind::Not: return typed("NOT " + operand(expr(*e.args[0], scope)), ValueType::Unknown, false);
+      case ExprKind::IsNull:
+        return typed(operand(expr(*e.args[0], scope)) + (e.negated ? " IS NOT NULL" : " IS NULL"),
+                     ValueType::Unknown, false);
+      case ExprKind::Like: {
+        std::string sql = operand(textual(expr(*e.args[0], scope))) + (e.negated ? " NOT LIKE " : " LIKE ") +
+                          operand(textual(expr(*e.args[1], scope)));
+        if (e.args.size() > 2) sql += " ESCAPE " + operand(expr(*e.args[2], scope));
+        return typed(sql, ValueType::Unknown, false);
+      }
+      case ExprKind::Between: {
+        Gen v = expr(*e.args[0], scope);
+        Gen lo = expr(*e.args[1], scope);
+        Gen hi = expr(*e.args[2], scope);
+        harmonise(v, lo);
+        harmonise(v, hi);
+        return typed(operand(v) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(lo) + " AND " + operand(hi),
+                     ValueType::Unknown, false);
+      }
+      case ExprKind::InList: {
+        Gen v = expr(*e.args[0], scope);
+        std::vector<std::string> items;
+        for (std::size_t i = 1; i < e.args.size(); ++i) {
+          Gen item = expr(*e.args[i], scope);
+          Gen probe = v;
+          harmonise(probe, item);
+          items.push_back(item.sql);
+        }
+        return typed(operand(v) + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",
+                     ValueType::Unknown, false);
+      }
+      case ExprKind::InSelect: {
+        const Gen v = expr(*e.args[0], scope);
+        SelectResult r = select(*e.select, &scope);
+        if (r.columns.size() != 1) fail(913, "too many values");
+        return typed(operand(v) + (e.negated ? " NOT IN (\n" : " IN (\n") + r.sql + "\n)", ValueType::Unknown, false);
+      }
+      case ExprKind::Exists: {
+        SelectResult r = select(*e.select, &scope);
+        return typed("EXISTS (\n" + r.sql + "\n)", ValueType::Unknown);
+      }
+      case ExprKind::Subquery: {
+        SelectResult r = select(*e.select, &scope);
+        if (r.columns.size() != 1) fail(913, "too many values");
+        if (r.limited) return typed("(\n" + r.sql + "\n)", r.columns[0].type);
+        // Oracle fails a scalar sub-query that finds several rows; SQLite
+        // would take the first one.
+        const std::string alias = quoteIdentifier(sqlAlias("single"));
+        return typed("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
+                     "'single-row subquery returns more than one row') ELSE max(" +
+                         alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (SELECT * FROM (\n" +
+                         r.sql + "\n) LIMIT 2) AS " + alias + ")",
+                     r.columns[0].type);
+      }
+      case ExprKind::Case: return caseExpression(e, scope);
+      case ExprKind::Rownum:
+        unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+      case ExprKind::Sysdate: {
+        Gen g = typed("ora_sysdate()", ValueType::Date);
+        return g;
+      }
+      case ExprKind::User: return typed(quoteText(catalog_.userName()), ValueType::Text);
+      case ExprKind::Sequence: return sequence(e);
+    }
+    fail(936, "missing expression");
+  }
+
+  Gen dateLiteral(const std::string& text) {
+    const double day = dates::parse(text, "YYYY-MM-DD");
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", day);
+    Gen g = typed(buffer, ValueType::Date);
+    return g;
+  }
+
+  Gen bind(const std::string& name) {
+    const std::string key = upper(name);
+    if (bindKeys_.insert(key).second) parameters_.push_back(name);
+    std::string sqlName;
+    for (char c : key) sqlName += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' ? c : '_';
+    return typed(":" + sqlName, ValueType::Unknown);
+  }
+
+  Gen arithmetic(const Expr& e, const Scope& scope) {
+    const Gen l = expr(*e.args[0], scope);
+    const Gen r = expr(*e.args[1], scope);
+    ValueType type = ValueType::Number;
+    const char op = e.text[0];
+    if (op == '+' && (l.type == ValueType::Date || r.type == ValueType::Date)) type = ValueType::Date;
+    if (op == '-' && l.type == ValueType::Date && r.type != ValueType::Date) type = ValueType::Date;
+    if ((op == '*' || op == '/') && (l.type == ValueType::Date || r.type == ValueType::Date)) {
+      fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+    }
+    const char* function = op == '+' ? "ora_add" : op == '-' ? "ora_sub" : op == '*' ? "ora_mul" : "ora_div";
+    return typed(std::string(function) + "(" + l.sql + ", " + r.sql + ")", type);
+  }
+
+  Gen caseExpression(const Expr& e, const Scope& scope) {
+    std::size_t i = 0;
+    std::string sql = "CASE";
+    Gen operandGen;
+    if (e.hasOperand) {
+      operandGen = expr(*e.args[i++], scope);
+      sql += " " + operandGen.sql;
+    }
+    const std::size_t whenEnd = e.args.size() - (e.hasElse ? 1 : 0);
+    std::vector<Gen> results;
+    for (; i < whenEnd; i += 2) {
+      Gen when = expr(*e.args[i], scope);
+      if (e.hasOperand) {
+        Gen probe = operandGen;
+        harmonise(probe, when);
+      }
+      results.push_back(expr(*e.args[i + 1], scope));
+      sql += "\n  WHEN " + when.sql + " THEN " + results.back().sql;
+    }
+    if (e.hasElse) {
+      results.push_back(expr(*e.args.back(), scope));
+      sql += "\n  ELSE " + results.back().sql;
+    }
+    sql += "\nEND";
+    return typed(sql, commonType(results));
+  }
+
+  // The type of a choice among values (CASE, DECODE, NVL): the first known
+  // one; Oracle refuses a mix of numbers and text.
+  static ValueType commonType(const std::vector<Gen>& values) {
+    ValueType type = ValueType::Unknown;
+    for (const Gen& g : values) {
+      if (g.type == ValueType::Unknown) continue;
+      if (type == ValueType::Unknown) {
+        type = g.type;
+      } else if ((type == ValueType::Number) != (g.type == ValueType::Number)) {
+        fail(932, std::string("inconsistent datatypes: expected ") + typeName(type) + " got " + typeName(g.type));
+      }
+    }
+    return type;
+  }
+
+  Gen sequence(const Expr& e) {
+    const std::string name = qualify(e.names, catalog_);
+    if (!catalog_.sequenceExists(name) || !catalog_.mayAccess(name, "SELECT")) {
+      fail(2289, "sequence does not exist");
+    }
+    Gen g;
+    if (e.text == "NEXTVAL") {
+      usesSequence_ = true;
+      g = typed("ora_nextval(" + quoteText(name) + ")", ValueType::Number);
+    } else {
+      g = typed("ora_currval(" + quoteText(name) + ")", ValueType::Number);
+    }
+    g.declared = "NUMBER";
+    return g;
+  }
+
+  std::vector<Gen> arguments(const Expr& e, const Scope& scope) {
+    std::vector<Gen> args;
+    for (const ExprPtr& a : e.args) args.push_back(expr(*a, scope));
+    return args;
+  }
+
+  static void arity(const Expr& e, std::size_t min, std::size_t max) {
+    if (e.star) fail(936, "missing expression");
+    if (e.args.size() < min || e.args.size() > max) fail(909, "invalid number of arguments");
+  }
+
+  static std::string call(const std::string& name, const std::vector<Gen>& args, bool asText = false) {
+    std::vector<std::string> parts;
+    for (const Gen& g : args) parts.push_back(asText ? textual(g).sql : g.sql);
+    return name + "(" + join(parts, ", ") + ")";
+  }
+
+  Gen function(const Expr& e, const Scope& scope) {
+    if (e.names.size() == 1) {
+      Gen g;
+      if (builtin(e, scope, g)) return g;
+    }
+    return routineCall(e, scope);
+  }
+
+  // Oracle's built-in functions. Returns false for a name that is not one.
+  bool builtin(const Expr& e, const Scope& scope, Gen& out) {
+    const std::string& name = e.names[0];
+    if (e.distinct && !isAggregateName(name)) fail(936, "missing expression");
+    if (isAggregateName(name)) {
+      aggregates_ = true;
+      if (name == "COUNT" && e.star) {
+        out = typed("count(*)", ValueType::Number);
+      } else {
+        arity(e, 1, 1);
+        const Gen a = expr(*e.args[0], scope);
+        out = typed(lower(name) + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
+                    name == "MIN" || name == "MAX" ? a.type : ValueType::Number);
+        if (name == "MIN" || name == "MAX") out.declared = a.declared;
+      }
+      if (out.declared.empty()) out.declared = typeName(out.type);
+      return true;
+    }
+    static const std::map<std::string, std::pair<std::size_t, std::size_t>> kText = {
+        {"SUBSTR", {2, 3}}, {"INSTR", {2, 4}}, {"LENGTH", {1, 1}}, {"REPLACE", {2, 3}}, {"LTRIM", {1, 2}},
+        {"RTRIM", {1, 2}},  {"LPAD", {2, 3}},  {"RPAD", {2, 3}},   {"UPPER", {1, 1}},   {"LOWER", {1, 1}},
+        {"INITCAP", {1, 1}}, {"CHR", {1, 1}}};
+    static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
+        {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
+        {"POWER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
+    if (auto it = kText.find(name); it != kText.end()) {
+      arity(e, it->second.first, it->second.second);
+      const bool numeric = name == "INSTR" || name == "LENGTH";
+      out = typed(call("ora_" + lower(name), arguments(e, scope), true),
+                  numeric ? ValueType::Number : ValueType::Text);
+      return true;
+    }
+    if (auto it = kNumber.find(name); it != kNumber.end()) {
+      arity(e, it->second.first, it->second.second);
+      out = typed(call("ora_" + lower(name), arguments(e, scope)), ValueType::Number);
+      return true;
+    }
+    if (name == "NVL" || name == "COALESCE") {
+      arity(e, 2, name == "NVL" ? 2 : 1000);
+      const std::vector<Gen> args = arguments(e, scope);
+      out = typed(call("coalesce", args), commonType(args));
+      return true;
+    }
+    if (name == "NVL2") {
+      arity(e, 3, 3);
+      const std::vector<Gen> args = arguments(e, scope);
+      out = typed("CASE WHEN " + operand(args[0]) + " IS NOT NULL THEN " + args[1].sql + " ELSE " + args[2].sql +
+                      " END",
+                  commonType({args[1], args[2]}));
+      return true;
+    }
+    if (name == "NULLIF") {
+      arity(e, 2, 2);
+      const std::vector<Gen> args = arguments(e, scope);
+      out = typed(call("nullif", args), args[0].type);
+      return true;
+    }
+    if (name == "DECODE") {
+      arity(e, 3, 1000);
+      std::vector<Gen> args = arguments(e, scope);
+      std::string sql = "CASE";
+      std::vector<Gen> results;
+      std::size_t i = 1;
+      for (; i + 1 < args.size(); i += 2) {
+        Gen probe = args[0];
+        harmonise(probe, args[i]);
+        // DECODE matches NULL with NULL: IS is SQLite's null-safe equality.
+        sql += " WHEN " + operand(probe) + " IS " + operand(args[i]) + " THEN " + args[i + 1].sql;
+        results.push_back(args[i + 1]);
+      }
+      if (i < args.size()) {
+        sql += " ELSE " + args[i].sql;
+        results.push_back(args[i]);
+      }
+      out = typed(sql + " END", commonType(results));
+      return true;
+    }
+    if (name == "GREATEST" || name == "LEAST") {
+      arity(e, 1, 1000);
+      const std::vector<Gen> args = arguments(e, scope);
+      out = typed(call("ora_" + lower(name), args), args[0].type);
+      return true;
+    }
+    if (name == "TO_CHAR") {
+      arity(e, 1, 2);
+      const std::vector<Gen> args = arguments(e, scope);
+      const ValueType t = args[0].type;
+      if (t == ValueType::Text && args.size() == 1) {
+        out = args[0];
+        out.declared.clear();
+      } else {
+        const char* f = t == ValueType::Date     ? "ora_to_char_date"
+                        : t == ValueType::Number ? "ora_to_char_number"
+                                                 : "ora_to_char";
+        out = typed(call(f, args), ValueType::Text);
+      }
+      return true;
+    }
+    if (name == "TO_DATE") {
+      arity(e, 1, 2);
+      out = typed(call("ora_to_date", arguments(e, scope)), ValueType::Date);
+      return true;
+    }
+    if (name == "TRUNC" || name == "ROUND") {
+      arity(e, 1, 2);
+      const std::vector<Gen> args = arguments(e, scope);
+      const bool date = args[0].type == ValueType::Date ||
+                        (args.size() == 2 && args[0].type == ValueType::Unknown && args[1].type == ValueType::Text);
+      out = typed(call("ora_" + lower(name) + (date ? "_date" : ""), args), date ? ValueType::Date : ValueType::Number);
+      return true;
+    }
+    if (name == "ADD_MONTHS") {
+      arity(e, 2, 2);
+      out = typed(call("ora_add_months", arguments(e, scope)), ValueType::Date);
+      return true;
+    }
+    if (name == "LAST_DAY") {
+      arity(e, 1, 1);
+      out = typed(call("ora_last_day", arguments(e, scope)), ValueType::Date);
+      return true;
+    }
+    return false;
+  }
+
+  Gen routineCall(const Expr& e, const Scope& scope) {
+    std::string name = join(e.names, ".");
+    const Routine* routine = catalog_.routine(name);
+    if (routine == nullptr && e.names.size() == 1) {
+      name = catalog_.currentSchema() + "." + name;
+      routine = catalog_.routine(name);
+    }
+    const std::string owner = name.substr(0, name.rfind('.'));
+    if (routine == nullptr || routine->isProcedure ||
+        (!catalog_.mayAccess(name, "EXECUTE") && !catalog_.mayAccess(owner, "EXECUTE"))) {
+      fail(904, quotedName(join(e.names, ".")) + ": invalid identifier");
+    }
+    if (e.star || e.distinct) fail(936, "missing expression");
+    if (routine->argumentCount >= 0 && static_cast<int>(e.args.size()) != routine->argumentCount) {
+      fail(6553, "PLS-306: wrong number or types of arguments in call to '" + e.names.back() + "'");
+    }
+    Gen g = typed(call(quoteIdentifier(routine->name), arguments(e, scope)), valueTypeOf(routine->returnType));
+    g.declared = routine->returnType;
+    return g;
+  }
+
+  const std::string& text_;
+  Catalog& catalog_;
+  std::set<std::string> usedAliases_;
+  std::vector<std::string> parameters_;
+  std::set<std::string> bindKeys_;
+  bool usesSequence_ = false;
+  bool aggregates_ = false;
+  int definerRights_ = 0;
+};
+
+}  // namespace
+
+Translation translateQuery(const Select& select, const std::string& text, Catalog& catalog) {
+  return Translator(text, catalog).query(select);
+}
+
+Translation translateInsert(const InsertStatement& insert, const std::string& text, Catalog& catalog) {
+  return Translator(text, catalog).insert(insert);
+}
+
+Translation translateUpdate(const UpdateStatement& update, const std::string& text, Catalog& catalog) {
+  return Translator(text, catalog).update(update);
+}
+
+Translation translateDelete(const DeleteStatement& remove, const std::string& text, Catalog& catalog) {
+  return Translator(text, catalog).remove(remove);
+}
+
+Translation translateArguments(const std::vector<ExprPtr>& args, const std::string& text, Catalog& catalog) {
+  return Translator(text, catalog).arguments(args);
+}
+
+}  // namespace oradb

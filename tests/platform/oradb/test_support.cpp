@@ -1,0 +1,93 @@
+#include "tests/platform/oradb/test_support.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace oradb::testing {
+
+std::string show(const Value& value) {
+  char buffer[64];
+  switch (value.kind) {
+    case Value::Kind::Null: return "<null>";
+    case Value::Kind::Integer: return std::to_string(value.integer);
+    case Value::Kind::Real: std::snprintf(buffer, sizeof buffer, "%.15g", value.real); return buffer;
+    case Value::Kind::Text: return value.text;
+    case Value::Kind::Date: {
+      // Chronological Julian day to the civil calendar (Fliegel and Van Flandern).
+      const double day = std::floor(value.real);
+      const long seconds = std::lround((value.real - day) * 86400.0);
+      long l = static_cast<long>(day) + 68569;
+      const long n = 4 * l / 146097;
+      l = l - (146097 * n + 3) / 4;
+      const long i = 4000 * (l + 1) / 1461001;
+      l = l - 1461 * i / 4 + 31;
+      const long j = 80 * l / 2447;
+      const long d = l - 2447 * j / 80;
+      l = j / 11;
+      const long m = j + 2 - 12 * l;
+      const long y = 100 * (n - 49) + i + l;
+      std::snprintf(buffer, sizeof buffer, "%04ld%02ld%02ld", y, m, d);
+      std::string text = buffer;
+      if (seconds != 0) {
+        std::snprintf(buffer, sizeof buffer, " %02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        text += buffer;
+      }
+      return text;
+    }
+  }
+  return "?";
+}
+
+void EngineTest::SetUp() {
+  char pattern[] = "/tmp/oradb-test-XXXXXX";
+  directory_ = mkdtemp(pattern);
+  path_ = directory_ + "/erp.db";
+  Session::createDatabase(path_);
+  owner_ = Session::openAsOwner(path_);
+}
+
+void EngineTest::TearDown() {
+  owner_.reset();
+  std::filesystem::remove_all(directory_);
+}
+
+void EngineTest::run(const std::string& sql) { owner_->execute(sql); }
+
+std::vector<std::string> EngineTest::rows(Session& session, const std::string& sql) {
+  auto statement = session.prepare(sql);
+  statement->execute();
+  std::vector<std::string> out;
+  while (statement->next()) {
+    std::string line;
+    for (int i = 0; i < statement->columnCount(); ++i) line += (i > 0 ? "|" : "") + show(statement->value(i));
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::vector<std::string> EngineTest::rows(const std::string& sql) { return rows(*owner_, sql); }
+
+std::string EngineTest::scalar(const std::string& sql) {
+  auto statement = owner_->prepare(sql);
+  statement->execute();
+  if (!statement->next()) return "<no row>";
+  return show(statement->value(0));
+}
+
+std::string EngineTest::error(Session& session, const std::string& sql) {
+  try {
+    auto statement = session.prepare(sql);
+    statement->execute();
+    while (statement->next()) {
+    }
+  } catch (const OraError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+std::string EngineTest::error(const std::string& sql) { return error(*owner_, sql); }
+
+}  // namespace oradb::testing
