@@ -1,0 +1,40 @@
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
+#include "platform/rtl/regional.h"
+#include "tests/forms/erp_session.h"
+
+namespace {
+
+using Kind = ui::ScriptedMessageBoxes::Kind;
+
+// The dialog's own export run, on the stand-in ERP: Generate writes the
+// company's files, the run closes with its message and the dialog closes.
+TEST_F(ErpSessionTest, GenerateRunsTheRealExportAndCloses) {
+  rtl::setRegional(rtl::RegionalSettings{});
+  const std::string folder = (dir / "out").string() + "/";
+  std::filesystem::create_directories(folder);
+  sql({"INSERT INTO varko_fis.empresa (codigo_empresa, razao_social, utiliza_integracao_lumetra,"
+       " integracao_lumetra_caminho) VALUES (7, 'LOJA SETE', 1, '" + folder + "')",
+       "INSERT INTO varko_ven.produto_lumetra (codigo_empresa, sequencial_produto, integracao_ativa)"
+       " VALUES (7, 1, 1)"});
+  connect();
+
+  TF_IntegracaoLumetraMarivelaPeriodoSelecionado dialog;
+  dialog.show();
+  dialog.cxDateEditInicial->setDate(rtl::makeDate(2024, 3, 1));
+  dialog.cxDateEditFinal->setDate(rtl::makeDate(2024, 3, 5));
+  dialog.B_Sair->click();
+
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_EQ(boxes.shown().size(), 2u);
+  EXPECT_EQ(boxes.shown()[0].kind, Kind::Confirm);
+  EXPECT_EQ(boxes.shown()[1].kind, Kind::Information) << boxes.shown()[1].text;
+  EXPECT_EQ(boxes.shown()[1].text, "Arquivos gerados com suceso!");
+  for (const char* kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"})
+    EXPECT_TRUE(std::filesystem::exists(folder + "07_ACC_" + kind + "_20240305.txt")) << kind;
+  EXPECT_FALSE(std::filesystem::exists(folder + "07_ACC_SELLOUTALL_20240305.txt"));
+}
+
+}  // namespace
