@@ -26,9 +26,9 @@ constexpr char kCompanyKey[] = "VARKO.EMPRESA";
 // The latest balance on or before the date, through the key of
 // saldo_almoxarifado (material, warehouse, day): one index probe per call.
 constexpr char kLatestBalanceSql[] =
-    "SELECT quantidade FROM \"varko_mat.saldo_almoxarifado\""
-    " WHERE codigo_material = ?1 AND almoxarifado = ?2 AND data_saldo <= ?3"
-    " ORDER BY data_saldo DESC LIMIT 1";
+    "SELECT \"QUANTIDADE\" FROM \"VARKO_MAT.SALDO_ALMOXARIFADO\""
+    " WHERE \"CODIGO_MATERIAL\" = :material AND \"ALMOXARIFADO\" = :almoxarifado AND \"DATA_SALDO\" <= :data"
+    " ORDER BY \"DATA_SALDO\" DESC LIMIT 1";
 
 [[noreturn]] void inconsistentTypes(const char* expected, const char* got) {
   throw OraError(932, std::string("ORA-00932: inconsistent datatypes: expected ") + expected +
@@ -58,7 +58,8 @@ double numberArgument(const Value& v) {
   return 0;
 }
 
-// A date argument as a Julian day (the engine hands dates over as such).
+// A date argument as a Julian day (the engine hands dates over as such;
+// text is not converted implicitly here).
 double dateArgument(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Date:
@@ -104,9 +105,9 @@ Value estoqueAtualAlmoxarifado(RoutineContext& context, const std::vector<Value>
   for (const Value& arg : args)
     if (arg.isNull()) return Value::null();
   auto lookup = context.session().prepareNative(kLatestBalanceSql);
-  lookup->bind("1", Value::ofReal(numberArgument(args[0])));
-  lookup->bind("2", Value::ofReal(numberArgument(args[1])));
-  lookup->bind("3", Value::ofReal(dateArgument(args[2])));
+  lookup->bind("material", Value::ofReal(numberArgument(args[0])));
+  lookup->bind("almoxarifado", Value::ofReal(numberArgument(args[1])));
+  lookup->bind("data", Value::ofReal(dateArgument(args[2])));
   lookup->execute();
   return lookup->next() ? lookup->value(0) : Value::null();
 }
@@ -144,9 +145,9 @@ const std::vector<std::string>& routineNames() {
 void registerRoutines() {
   static std::once_flag once;
   std::call_once(once, [] {
-    oradb::registerFunction(kSoNumero, 1, soNumero, true);
-    oradb::registerFunction(kEstoqueAtual, 3, estoqueAtualAlmoxarifado);
-    oradb::registerFunction(kEmpresaSessao, 0, empresaSessao);
+    oradb::registerFunction(kSoNumero, 1, soNumero, true, "VARCHAR2");
+    oradb::registerFunction(kEstoqueAtual, 3, estoqueAtualAlmoxarifado, false, "NUMBER");
+    oradb::registerFunction(kEmpresaSessao, 0, empresaSessao, false, "NUMBER");
     oradb::registerProcedure(kSetNlsParameters, 0, setNlsParameters);
     oradb::registerProcedure(kSetEmpresa, 1, setEmpresa);
   });
