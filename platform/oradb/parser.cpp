@@ -881,7 +881,6 @@ class Parser {
   }
 
   ParsedStatement createIndex() {
-    next();
     CreateIndexStatement s;
     s.unique = acceptWord("UNIQUE");
     expectWord("INDEX");

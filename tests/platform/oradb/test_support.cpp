@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace oradb::testing {
 
@@ -38,6 +40,39 @@ std::string show(const Value& value) {
     }
   }
   return "?";
+}
+
+namespace {
+
+std::vector<std::string> fileLines(const std::string& file) {
+  std::ifstream in(std::string(ORADB_QUERY_DIR) + "/" + file);
+  if (!in) throw std::runtime_error("missing query file " + file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::string queryText(const std::string& file) {
+  std::string text;
+  for (const std::string& line : fileLines(file)) text += (text.empty() ? "" : "\r\n") + line;
+  return text;
+}
+
+void runScript(Session& session, const std::string& file) {
+  std::string statement;
+  for (const std::string& line : fileLines(file)) {
+    if (statement.empty() && line.rfind("--", 0) == 0) continue;
+    statement += line;
+    if (!line.empty() && line.back() == ';') {
+      statement.pop_back();
+      session.execute(statement);
+      statement.clear();
+    } else {
+      statement += "\n";
+    }
+  }
 }
 
 void EngineTest::SetUp() {

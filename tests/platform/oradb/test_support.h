@@ -17,6 +17,14 @@ namespace oradb::testing {
 // when it has a time of day).
 std::string show(const Value& value);
 
+// The lines of a query file of this folder's queries/, joined by CR LF as
+// the data-access layer joins a query's lines.
+std::string queryText(const std::string& file);
+
+// Runs the statements of a script of queries/ (each ends with ";" at the end
+// of a line; lines starting with "--" are comments).
+void runScript(Session& session, const std::string& file);
+
 // A test with its own database file, removed afterwards, and an owner session.
 class EngineTest : public ::testing::Test {
  protected:

@@ -1,0 +1,2 @@
+select * 
+  from varko_ven.historico_lumetra

@@ -1,0 +1,45 @@
+-- A few rows for company 1 (two products, one sale, one cancelled transfer,
+-- one return with two identical items and two return reports) and company 2
+-- (no enabled product, so outside the export).
+insert into varko_fis.empresa values (1, '12.345.678/0001-90', 'Distribuidora Um', 'SP', 'São Paulo', 'Centro', '01310-100', 1, 100, '/out/01/');
+insert into varko_fis.empresa values (2, '22.222.222/0001-22', 'Filial Dois', 'RJ', 'Rio', 'Lapa', '20000-000', 0, 100, '/out/02/');
+insert into varko_mat.fornecedor values (100, '98.765.432/0001-10', 'Fabricante');
+insert into varko_mat.familia values (5, 'Bebidas');
+insert into varko_mat.material values (50, 5, date '2024-03-01');
+insert into varko_mat.material values (51, 5, date '2024-02-29');
+insert into varko_mat.unidade_medida values (1, 'Unidade');
+insert into varko_ven.produto values (1000, 'P1', 'Produto Um', 50, 1);
+insert into varko_ven.produto values (1001, 'P2', 'Produto Dois', 51, 1);
+insert into varko_ven.produto_lumetra values (1, 1000, 1);
+insert into varko_ven.produto_lumetra values (1, 1001, 0);
+insert into varko_ven.produto_ean values (1000, 1, '13', '7891234567890');
+insert into varko_ven.produto_ean values (1000, 1, '8', '12345678');
+insert into varko_ven.produto_ean values (1001, 2, '13', '7890000000000');
+insert into varko_ven.parametros values (1, 3);
+insert into varko_mat.saldo_almoxarifado values (50, 3, date '2024-03-03', 12.5);
+insert into varko_mat.saldo_almoxarifado values (50, 3, date '2024-03-05', -4);
+insert into varko_mat.saldo_almoxarifado values (51, 3, date '2024-03-01', -3);
+insert into varko_fin.cliente values (10, '11.111.111/0001-11', 'Cliente Loja', 'Loja', 'J', 'SP', 'Campinas', 'Bairro', 'Rua A; 1:2', '10', date '2020-01-02', 'João;'||chr(10)||'Silva');
+insert into varko_fin.representante values (7, 'Rep Sete');
+insert into varko_fin.representante values (15, 'Rep Quinze');
+insert into varko_ven.categoria_pedido values (20, 'V', 'Venda');
+insert into varko_ven.categoria_pedido values (21, 'O', 'Transferencia');
+insert into varko_ven.pedido values (500, 7, date '2024-03-06');
+insert into varko_ven.pedido values (501, 15, date '2024-03-05');
+insert into varko_nfe.nota_fiscal values (9000, 1, 123, date '2024-03-05', 'A', '13000-000');
+insert into varko_nfe.nota_fiscal values (9001, 1, 124, date '2024-03-06', 'C', '13000-000');
+insert into varko_nfe.nota_fiscal values (9002, 1, 125, date '2024-03-06', 'A', '13000-001');
+insert into varko_nfe.nota_fiscal values (9003, 1, 126, to_date('2024-03-06 08:00', 'YYYY-MM-DD HH24:MI'), 'A', '13000-000');
+insert into varko_nfe.item_nota values (1, 9000, 'P1', 2.5, 10.999, 5102);
+insert into varko_nfe.item_nota values (2, 9001, 'P2', 1, 5, 5102);
+insert into varko_nfe.item_nota values (3, 9002, 'P1', 1, 3.333, 1202);
+insert into varko_nfe.item_nota values (4, 9002, 'P1', 1, 3.333, 1202);
+insert into varko_nfe.item_nota values (5, 9003, 'P1', 1, 1, 5102);
+insert into varko_mat.nota_saida values (9000, 10, 20, 500);
+insert into varko_mat.nota_saida values (9001, 10, 21, 501);
+insert into varko_mat.nota_saida values (9003, 10, 20, 500);
+insert into varko_mat.categoria_nota_entrada values (30, 'Devolucao');
+insert into varko_mat.nota_entrada values (700, 9002, 10, 30);
+insert into varko_ven.boletim_ocorrencia_dev values (1, 700, 500);
+insert into varko_ven.boletim_ocorrencia_dev values (2, 700, 501);
+insert into varko.config_varko values (1, 'Licenciada');
