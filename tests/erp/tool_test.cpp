@@ -139,7 +139,11 @@ TEST_F(Tool, DemoCreatesTheDatabaseAndTheCompanyFolders) {
   for (const char* company : {"01", "02", "03"})
     EXPECT_TRUE(std::filesystem::is_directory(folder_.root() / "out" / company)) << company;
   EXPECT_EQ(run("sql d.db", "select count(*) from varko_fis.empresa;\n").out, "3\n");
-  EXPECT_EQ(run("demo d.db").status, 1);
+
+  const Outcome again = run("demo d.db");
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("d.db"), std::string::npos) << again.err;
+  EXPECT_EQ(run("sql d.db", "select count(*) from varko_fis.empresa;\n").out, "3\n");
 }
 
 TEST_F(Tool, SynthLoadsTheShapeAndLeavesNothingWhenItFails) {
