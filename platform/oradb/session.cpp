@@ -69,6 +69,7 @@ class Query {
     if (rc == SQLITE_DONE) return false;
     throw sqliteError(db_, rc);
   }
+  void reset() { sqlite3_reset(stmt_); }
   std::string text(int column) const {
     const unsigned char* t = sqlite3_column_text(stmt_, column);
     return t == nullptr ? std::string() : reinterpret_cast<const char*>(t);
@@ -195,7 +196,7 @@ bool Core::mayAccess(const std::string& qualifiedName, const std::string& privil
   for (const std::string& grantee : grantees) {
     q.bind(1, grantee).bind(2, qualifiedName).bind(3, privilege);
     if (q.step()) return true;
-    sqlite3_reset(sqlite3_next_stmt(db, nullptr));
+    q.reset();
   }
   return false;
 }
@@ -370,6 +371,7 @@ class SqlStatement : public Statement {
         while (step()) {
         }
         changes_ = sqlite3_changes64(core_->db);
+        running_ = false;
       }
       sqlite3_reset(stmt_);
     } catch (...) {

@@ -157,6 +157,7 @@ class Translator {
   Translator(const std::string& text, Catalog& catalog) : text_(text), catalog_(catalog) {}
 
   Translation query(const Select& select) {
+    topLevel_ = select.block.get();
     SelectResult r = this->select(select, nullptr);
     Translation t = finish(r.sql);
     t.isQuery = true;
@@ -188,11 +189,14 @@ class Translator {
     if (!s.values.empty()) {
       checkCount(s.values.size(), targets.size());
       std::vector<std::string> values;
+      sequencesAllowed_ = true;
       for (std::size_t i = 0; i < targets.size(); ++i) {
         values.push_back(fit(*targets[i], name, expr(*s.values[i], empty)));
       }
+      sequencesAllowed_ = false;
       sql += "VALUES (" + join(values, ", ") + ")";
     } else {
+      topLevel_ = s.select->block.get();
       SelectResult r = select(*s.select, nullptr);
       checkCount(r.columns.size(), targets.size());
       const std::string alias = sqlAlias("src");
@@ -215,7 +219,9 @@ class Translator {
     for (const Assignment& a : s.assignments) {
       const ColumnMeta* meta = table->column(a.column);
       if (meta == nullptr) fail(904, quotedName(a.column) + ": invalid identifier");
+      sequencesAllowed_ = true;
       sets.push_back(quoteIdentifier(meta->name) + " = " + fit(*meta, name, expr(*a.value, scope)));
+      sequencesAllowed_ = false;
     }
     std::string sql = "UPDATE " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias) +
                       "\nSET " + join(sets, ", ");
@@ -512,7 +518,11 @@ class Translator {
         expandStar(item, scope, result.columns, items, sqlNames);
         continue;
       }
+      // Sequences may be named in the select list of the statement's own
+      // query block, when it neither groups nor removes duplicates.
+      sequencesAllowed_ = &b == topLevel_ && b.groupBy.empty() && !b.distinct;
       Gen g = expr(*item.expr, scope);
+      sequencesAllowed_ = false;
       Column c;
       if (!item.alias.empty()) {
         c.name = item.alias;
@@ -855,6 +865,14 @@ class Translator {
     if (!catalog_.sequenceExists(name) || !catalog_.mayAccess(name, "SELECT")) {
       fail(2289, "sequence does not exist");
     }
+    // Oracle takes one value per row however often a statement names it;
+    // SQLite would call the function for every mention. One mention of a
+    // sequence per statement, in a select list or a written value, keeps
+    // the two the same.
+    if (!sequencesAllowed_) fail(2287, "sequence number not allowed here");
+    if (!sequencesUsed_.insert(name).second) {
+      unsupported("the same sequence named twice in one statement");
+    }
     Gen g;
     if (e.text == "NEXTVAL") {
       usesSequence_ = true;
@@ -1042,6 +1060,9 @@ class Translator {
   std::vector<std::string> parameters_;
   std::set<std::string> bindKeys_;
   bool usesSequence_ = false;
+  bool sequencesAllowed_ = false;
+  const QueryBlock* topLevel_ = nullptr;
+  std::set<std::string> sequencesUsed_;
   bool aggregates_ = false;
   int definerRights_ = 0;
 };

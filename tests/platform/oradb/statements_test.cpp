@@ -1,0 +1,154 @@
+// DDL and DML: declared sizes enforced as Oracle enforces them, keys,
+// statements that fail leaving nothing behind, transactions, bad input.
+#include <gtest/gtest.h>
+
+#include "tests/platform/oradb/test_support.h"
+
+namespace oradb::testing {
+namespace {
+
+class Statements : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    run("create table s.t (id number(4) constraint t_pk primary key, name varchar2(5), code char(3), "
+        "amount number(6,2), total number, day date)");
+  }
+};
+
+TEST_F(Statements, DeclaredSizesAreEnforced) {
+  EXPECT_EQ(error("insert into s.t (id, name) values (1, 'abcdef')"),
+            "ORA-12899: value too large for column \"S\".\"T\".\"NAME\" (actual: 6, maximum: 5)");
+  EXPECT_EQ(error("insert into s.t (id, name) values (1, 'ççççç')"), "");  // characters, not bytes
+  EXPECT_EQ(error("insert into s.t (id, amount) values (2, 10000)"),
+            "ORA-01438: value larger than specified precision allowed for this column");
+  EXPECT_EQ(error("insert into s.t (id) values (12345)"),
+            "ORA-01438: value larger than specified precision allowed for this column");
+  run("insert into s.t (id, amount, total, code) values (3, 1.235, 1/3, 'a')");
+  EXPECT_EQ(rows("select amount, code||'|', total from s.t where id = 3"),
+            (std::vector<std::string>{"1.24|a  ||0.333333333333333"}));
+  EXPECT_EQ(error("update s.t set name = 'toolong' where id = 3"),
+            "ORA-12899: value too large for column \"S\".\"T\".\"NAME\" (actual: 7, maximum: 5)");
+}
+
+TEST_F(Statements, KeysAreUniqueAndNotNull) {
+  run("insert into s.t (id) values (1)");
+  EXPECT_EQ(error("insert into s.t (id) values (1)"), "ORA-00001: unique constraint (S.T_PK) violated");
+  EXPECT_EQ(error("insert into s.t (name) values ('x')"), "ORA-01400: cannot insert NULL into (\"S\".\"T\".\"ID\")");
+  run("create unique index s.t_name on s.t (name)");
+  run("insert into s.t (id, name) values (2, 'x')");
+  EXPECT_EQ(error("insert into s.t (id, name) values (3, 'x')"), "ORA-00001: unique constraint (S.T_NAME) violated");
+}
+
+TEST_F(Statements, AFailingStatementLeavesNothingBehind) {
+  run("create table s.src (n number(6))");
+  run("insert into s.src values (1)");
+  run("insert into s.src values (99999)");
+  EXPECT_EQ(error("insert into s.t (id) select n from s.src"),
+            "ORA-01438: value larger than specified precision allowed for this column");
+  EXPECT_EQ(rows("select count(*) from s.t"), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(Statements, UpdateDeleteAndRowCounts) {
+  run("insert into s.t (id, amount) values (1, 1)");
+  run("insert into s.t (id, amount) values (2, 2)");
+  auto update = owner_->prepare("update s.t x set amount = x.amount * 10 where x.id >= :from");
+  update->bind("FROM", Value::ofInteger(1));
+  update->execute();
+  EXPECT_EQ(update->rowsAffected(), 2);
+  EXPECT_EQ(rows("select sum(amount) from s.t"), (std::vector<std::string>{"30"}));
+  auto remove = owner_->prepare("delete from s.t where id = 2");
+  remove->execute();
+  EXPECT_EQ(remove->rowsAffected(), 1);
+}
+
+TEST_F(Statements, ExplicitTransactionsForBulkLoads) {
+  auto insert = owner_->prepare("insert into s.t (id, name, day) values (:id, :name, :day)");
+  owner_->begin();
+  for (int i = 1; i <= 100; ++i) {
+    insert->bind("id", Value::ofInteger(i));
+    insert->bind("name", Value::ofText("n" + std::to_string(i)));
+    insert->bind("day", Value::ofDate(2460375.5));
+    insert->execute();
+  }
+  owner_->rollback();
+  EXPECT_EQ(rows("select count(*) from s.t"), (std::vector<std::string>{"0"}));
+  owner_->begin();
+  insert->bind("id", Value::ofInteger(1));
+  insert->execute();
+  owner_->commit();
+  EXPECT_EQ(rows("select name, day from s.t"), (std::vector<std::string>{"n100|20240305 12:00:00"}));
+}
+
+TEST_F(Statements, WritesCommitWhileAQueryOfTheSessionIsOpen) {
+  run("insert into s.t (id) values (1)");
+  auto open = owner_->prepare("select id from s.t");
+  open->execute();
+  ASSERT_TRUE(open->next());
+  run("insert into s.t (id) values (2)");
+  EXPECT_EQ(error("insert into s.t (id) values (2)"), "ORA-00001: unique constraint (S.T_PK) violated");
+  auto other = Session::openAsOwner(path_);
+  EXPECT_EQ(rows(*other, "select count(*) from s.t"), (std::vector<std::string>{"2"}));
+  EXPECT_NO_THROW(while (open->next()) {});
+}
+
+TEST_F(Statements, BindErrors) {
+  auto statement = owner_->prepare("select id from s.t where id = :id");
+  EXPECT_THROW(statement->bind("other", Value::ofInteger(1)), OraError);
+  try {
+    statement->execute();
+    FAIL() << "executed without its bind value";
+  } catch (const OraError& e) {
+    EXPECT_STREQ(e.what(), "ORA-01008: not all variables bound");
+  }
+}
+
+struct BadStatement {
+  const char* sql;
+  const char* message;
+};
+
+const BadStatement kBadStatements[] = {
+    {"selec 1 from dual", "ORA-00900: invalid SQL statement"},
+    {"select 1 from dual x y", "ORA-00933: SQL command not properly ended"},
+    {"select from dual", "ORA-00936: missing expression"},
+    {"select 1 from", "ORA-00903: invalid table name"},
+    {"select 1 dual", "ORA-00923: FROM keyword not found where expected"},
+    {"select (1 from dual", "ORA-00907: missing right parenthesis"},
+    {"select 'abc from dual", "ORA-01756: quoted string not properly terminated"},
+    {"select 1 from dual where 1 = 1 @", "ORA-00911: invalid character"},
+    {"select * from s.nowhere", "ORA-00942: table or view does not exist"},
+    {"select nada from s.t", "ORA-00904: \"NADA\": invalid identifier"},
+    {"select t.nada from s.t t", "ORA-00904: \"T\".\"NADA\": invalid identifier"},
+    {"select \"id\" from s.t", "ORA-00904: \"id\": invalid identifier"},
+    {"select x.y.z(1) from dual", "ORA-00904: \"X\".\"Y\".\"Z\": invalid identifier"},
+    {"select substr('a') from dual", "ORA-00909: invalid number of arguments"},
+    {"insert into s.t values (1)", "ORA-00947: not enough values"},
+    {"insert into s.t (id) values (1, 2)", "ORA-00913: too many values"},
+    {"select count(*) from s.t where id = 'x'", "ORA-01722: invalid number"},
+    {"select 1/0 from dual", "ORA-01476: divisor is equal to zero"},
+    {"select to_date('31/02/2024','DD/MM/YYYY') from dual",
+     "ORA-01847: day of month must be between 1 and last day of month"},
+    {"select to_char(sysdate,'YYYY-QQ') from dual", "ORA-01821: date format not recognized"},
+    {"select case when 1 = 1 then 1 else 'a' end from dual", "ORA-00932: inconsistent datatypes: expected NUMBER got VARCHAR2"},
+    {"select 1 from dual union all select 1, 2 from dual", "ORA-01789: query block has incorrect number of result columns"},
+    {"select id from s.t connect by prior id = id", "ORA-03001: unimplemented feature: hierarchical query"},
+    {"select sum(id) over () from s.t", "ORA-03001: unimplemented feature: analytic function"},
+    {"select a.id from s.t a, s.t b where a.id = b.id(+)", "ORA-03001: unimplemented feature: outer join operator (+)"},
+    {"with x as (select 1 a from dual) select a from x", "ORA-03001: unimplemented feature: WITH clause"},
+    {"select cast(1 as varchar2(2)) from dual", "ORA-03001: unimplemented feature: CAST"},
+    {"select timestamp '2024-01-01 00:00:00' from dual", "ORA-03001: unimplemented feature: TIMESTAMP literal"},
+    {"create table s.t (a number)", "ORA-00955: name is already used by an existing object"},
+    {"create table s.u (a timestamp)", "ORA-03001: unimplemented feature: datatype TIMESTAMP"},
+};
+
+class BadStatements : public Statements, public ::testing::WithParamInterface<BadStatement> {};
+
+TEST_P(BadStatements, FailWithOraclesError) {
+  EXPECT_EQ(error(GetParam().sql), GetParam().message) << GetParam().sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(Oracle, BadStatements, ::testing::ValuesIn(kBadStatements));
+
+}  // namespace
+}  // namespace oradb::testing
