@@ -76,7 +76,8 @@ void createAndLoad(const std::string& db, Load load) {
 
 int demo(const std::string& db) {
   createAndLoad(db, [&] { erp::loadDemo(db); });
-  say("created " + db + " with the demo data; extract folders under " + erp::companyFolder(db, 1) + "..");
+  const std::filesystem::path out = std::filesystem::path(erp::companyFolder(db, 1)).parent_path().parent_path();
+  say("created " + db + " with the demo data; extract folders under " + out.string() + "/");
   return kOk;
 }
 

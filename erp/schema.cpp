@@ -21,6 +21,7 @@ constexpr char kHistoryTable[] = "varko_ven.historico_lumetra";
 std::vector<std::string> schemaStatements() {
   std::vector<std::string> sql;
   for (const Table& t : tables()) sql.push_back(createTableSql(t));
+  for (const Index& i : indexes()) sql.push_back(createIndexSql(i));
   sql.push_back(std::string("CREATE SEQUENCE ") + kHistorySequence + " START WITH 1 INCREMENT BY 1");
 
   const std::string role = kRole;
@@ -42,7 +43,6 @@ std::vector<std::string> schemaStatements() {
 void defineSchema(const std::string& path) {
   std::unique_ptr<oradb::Session> session = oradb::Session::openAsOwner(path);
   for (const std::string& statement : schemaStatements()) session->execute(statement);
-  for (const Index& index : indexes()) session->prepareNative(createIndexNativeSql(index))->execute();
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "erp/tables.h"
 
-#include <cctype>
 #include <stdexcept>
 
 namespace erp {
@@ -13,13 +12,6 @@ std::string joined(const std::vector<std::string>& items, const std::string& pre
     text += prefix + item;
   }
   return text;
-}
-
-// "NAME" as the engine stores an unquoted Oracle name.
-std::string quotedUpper(const std::string& name) {
-  std::string text = "\"";
-  for (char c : name) text += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text + "\"";
 }
 
 std::vector<std::string> columnNames(const Table& table) {
@@ -188,11 +180,8 @@ std::string createTableSql(const Table& table) {
   return sql + ")";
 }
 
-std::string createIndexNativeSql(const Index& index) {
-  std::vector<std::string> columns;
-  for (const std::string& column : index.columns) columns.push_back(quotedUpper(column));
-  return "CREATE INDEX " + quotedUpper(index.name) + " ON " + quotedUpper(index.table) + " (" + joined(columns) +
-         ")";
+std::string createIndexSql(const Index& index) {
+  return "CREATE INDEX " + index.name + " ON " + index.table + " (" + joined(index.columns) + ")";
 }
 
 std::string insertSql(const Table& table) {

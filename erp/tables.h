@@ -33,12 +33,9 @@ const Table& table(std::string_view name);
 // The indexes besides the primary keys.
 const std::vector<Index>& indexes();
 
-// CREATE TABLE in the Oracle dialect.
+// CREATE TABLE and CREATE INDEX statements in the Oracle dialect.
 std::string createTableSql(const Table& table);
-// CREATE INDEX in the storage's own dialect, under the engine's names for
-// tables and columns ("VARKO_NFE.NOTA_FISCAL"): the engine's front end
-// refuses CREATE INDEX (ORA-00905) for now.
-std::string createIndexNativeSql(const Index& index);
+std::string createIndexSql(const Index& index);
 // INSERT INTO table (c1, ...) VALUES (:c1, ...).
 std::string insertSql(const Table& table);
 
