@@ -130,6 +130,9 @@ class Session {
   virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
   // Prepares and executes a statement without bind variables.
   virtual void execute(const std::string& sql) = 0;
+  // The SQLite SQL a query or DML statement runs as, for tests and query
+  // plans (EXPLAIN QUERY PLAN through prepareNative). Errors are OraError.
+  virtual std::string translate(const std::string& sql) = 0;
 
   // Explicit transaction for bulk loads (the administration tool only);
   // outside one, every statement commits on its own.

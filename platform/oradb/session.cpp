@@ -345,7 +345,9 @@ class SqlStatement : public Statement {
   }
 
   void execute() override {
-    if (static_cast<int>(bound_.size()) < sqlite3_bind_parameter_count(stmt_)) fail(1008, "not all variables bound");
+    if (!native_ && static_cast<int>(bound_.size()) < sqlite3_bind_parameter_count(stmt_)) {
+      fail(1008, "not all variables bound");
+    }
     reset();
     const Translation& t = entry_->translation;
     if (t.isQuery && !t.usesSequence) {
@@ -537,6 +539,16 @@ class SessionImpl : public Session {
   }
 
   void execute(const std::string& sql) override { prepare(sql)->execute(); }
+
+  std::string translate(const std::string& sql) override {
+    if (auto entry = core_->cached(sql)) return entry->translation.sql;
+    ParsedStatement parsed = parseStatement(sql);
+    if (auto* q = std::get_if<QueryStatement>(&parsed)) return translateQuery(*q->select, sql, *core_).sql;
+    if (auto* i = std::get_if<InsertStatement>(&parsed)) return translateInsert(*i, sql, *core_).sql;
+    if (auto* u = std::get_if<UpdateStatement>(&parsed)) return translateUpdate(*u, sql, *core_).sql;
+    if (auto* d = std::get_if<DeleteStatement>(&parsed)) return translateDelete(*d, sql, *core_).sql;
+    detail::fail(900, "invalid SQL statement");
+  }
 
   void begin() override {
     if (core_->explicitTransaction) throw rtl::DatabaseError("a transaction is already open");

@@ -490,7 +490,11 @@ class Translator {
         limit = "(" + operand(n) + " - 1)";
       } else if (op == "=") {
         // ROWNUM = 1 keeps the first row; ROWNUM = n for any other n keeps none.
-        limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
+        if (other.kind == ExprKind::Number) {
+          limit = std::atof(other.text.c_str()) == 1.0 ? "1" : "0";
+        } else {
+          limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
+        }
       } else {
         unsupported("ROWNUM " + op + " n");
       }
