@@ -1,6 +1,9 @@
 // integracao-lumetra: writes the Lumetra extract files of the ERP's companies.
 // Without arguments it runs unattended over yesterday; with any argument it
 // opens the period dialog.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,8 +22,16 @@
 namespace {
 
 // Without a display Qt runs on its offscreen platform, and nobody could
-// dismiss a box.
+// dismiss a box. A scheduler's environment may lack a runtime folder; the
+// one Qt would fall back to is named here so that nothing is reported.
 bool headless() {
+  if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+    const std::string runtime = "/tmp/runtime-" + std::to_string(::getuid());
+    ::mkdir(runtime.c_str(), 0700);
+    struct stat info {};
+    if (::stat(runtime.c_str(), &info) == 0 && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0)
+      ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 0);
+  }
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
   const char* platform = std::getenv("QT_QPA_PLATFORM");

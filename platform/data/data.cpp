@@ -58,8 +58,11 @@ bool ruleMatches(const MapRule& rule, const ColumnDescription& c) {
 // The text of a number as a wide decimal: plain digits, "." before a fraction.
 std::string decimalDigits(const DriverValue& v) {
   if (v.kind == DriverValue::Kind::Integer) return std::to_string(v.integer);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", v.real);
+  char buffer[400];
+  if (v.real == std::trunc(v.real) && std::fabs(v.real) < 1e300)
+    std::snprintf(buffer, sizeof buffer, "%.0f", v.real);
+  else
+    std::snprintf(buffer, sizeof buffer, "%.15g", v.real);
   return buffer;
 }
 

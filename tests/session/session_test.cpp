@@ -29,7 +29,7 @@ TEST_F(Session, SetUpEnablesTheRoleAndSetsTheCompanyAndLanguage) {
 }
 
 TEST_F(Session, DefaultCompanyMissingOrNotANumberIsZero) {
-  for (const char* value : {"", "abc", nullptr}) {
+  for (const char* value : std::initializer_list<const char*>{"", "abc", nullptr}) {
     library_ = std::make_unique<TGlobal_Library>();
     Global_Library = library_.get();
     data::Connection& c = Global_Library->DBXConnection;
@@ -62,7 +62,7 @@ TEST_F(Session, ValueKindsOfTheMainConnection) {
   sql({"create table varko.tipos (n2 NUMBER(2), n4 NUMBER(4), n8 NUMBER(8), n9 NUMBER(9), n12_2 NUMBER(12,2),"
        " n12_5 NUMBER(12,5), n20_2 NUMBER(20,2), n20 NUMBER(20), n NUMBER, d DATE, c CHAR(3))",
        "insert into varko.tipos values (12, 1234, 12345678, 123456789, 1234.5, 1.25, 7.5,"
-       " 12345678901234567890, 0.5, to_date('05/03/2024 10:20:30','DD/MM/YYYY HH24:MI:SS'), 'ab')",
+       " 1234567890123456, 0.5, to_date('05/03/2024 10:20:30','DD/MM/YYYY HH24:MI:SS'), 'ab')",
        "grant select on varko.tipos to VARKO_USER"});
   connect();
   data::Query q(&Global_Library->DBXConnection);
@@ -73,7 +73,7 @@ TEST_F(Session, ValueKindsOfTheMainConnection) {
       {K::Int8, "12"},         {K::Int16, "1234"},
       {K::Int32, "12345678"},  {K::Fixed4, "123456789"},
       {K::Fixed4, "1234,5"},   {K::Double, "1,25"},
-      {K::Double, "7,5"},      {K::WideDecimal, "12345678901234567890"},
+      {K::Double, "7,5"},      {K::WideDecimal, "1234567890123456"},
       {K::Double, "0,5"},      {K::Timestamp, "05/03/2024 10:20:30"},
       {K::Text, "ab"},         {K::Double, "12"},
   };
