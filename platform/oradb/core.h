@@ -34,6 +34,16 @@ class Core : public Catalog, public RoutineContext {
   ~Core() override;
 
   sqlite3* db = nullptr;
+  std::string path;
+  // The connection a statement that writes runs on while a query of the
+  // main connection is still open: the open query holds a snapshot of the
+  // file, and SQLite cannot write from a snapshot that another process has
+  // since overtaken. Opened when first needed.
+  sqlite3* writer();
+  // The connection whose statement is running (for NEXTVAL inside it).
+  sqlite3* running = nullptr;
+  // True when a query of the main connection has not been read to its end.
+  bool mainIsReading() const;
   Session* owningSession = nullptr;  // null once the Session object is gone
   std::string user;                  // upper case; empty for the owner
   bool isOwner = false;
@@ -74,15 +84,17 @@ class Core : public Catalog, public RoutineContext {
   std::map<std::string, std::shared_ptr<const TableMeta>> tables_;
   std::map<std::string, std::shared_ptr<CachedStatement>> statements_;
   std::set<std::string> createdRoutines_;
+  sqlite3* writer_ = nullptr;
   std::uint64_t generation_ = 1;
 };
 
 // The error SQLite reported for `rc` on `db`, in Oracle's words.
 OraError sqliteError(sqlite3* db, int rc);
 
-// Oracle's functions and operators for SQLite (ora_substr, ora_concat, ...).
-void registerBuiltinFunctions(Core& core);
-// Makes a registered C++ routine callable on the core's connection.
-void createRoutineFunction(Core& core, const Routine& routine);
+// Oracle's functions and operators for SQLite (ora_substr, ora_concat, ...)
+// on one of the core's connections.
+void registerBuiltinFunctions(Core& core, sqlite3* connection);
+// Makes a registered C++ routine callable on one of the core's connections.
+void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection);
 
 }  // namespace oradb

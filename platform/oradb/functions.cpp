@@ -667,67 +667,72 @@ void routineFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
-void add(Core& core, const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**),
-         bool deterministic = true) {
-  const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
-  sqlite3_create_function_v2(core.db, name, argc, flags, &core, fn, nullptr, nullptr, nullptr);
-}
+struct Registrar {
+  Core& core;
+  sqlite3* connection;
+  void operator()(const char* name, int argc, void (*fn)(sqlite3_context*, int, sqlite3_value**),
+                  bool deterministic = true) const {
+    const int flags = SQLITE_UTF8 | (deterministic ? SQLITE_DETERMINISTIC : 0);
+    sqlite3_create_function_v2(connection, name, argc, flags, &core, fn, nullptr, nullptr, nullptr);
+  }
+};
 
 }  // namespace
 
-void registerBuiltinFunctions(Core& core) {
-  add(core, "ora_concat", -1, concatFn);
-  add(core, "ora_substr", 2, substrFn);
-  add(core, "ora_substr", 3, substrFn);
-  add(core, "ora_instr", -1, instrFn);
-  add(core, "ora_length", 1, lengthFn);
-  add(core, "ora_replace", 2, replaceFn);
-  add(core, "ora_replace", 3, replaceFn);
-  add(core, "ora_trim", -1, trimFn);
-  add(core, "ora_ltrim", -1, sideTrimFn<true>);
-  add(core, "ora_rtrim", -1, sideTrimFn<false>);
-  add(core, "ora_lpad", -1, padFn<true>);
-  add(core, "ora_rpad", -1, padFn<false>);
-  add(core, "ora_upper", 1, caseFn<true>);
-  add(core, "ora_lower", 1, caseFn<false>);
-  add(core, "ora_initcap", 1, initcapFn);
-  add(core, "ora_chr", 1, chrFn);
-  add(core, "ora_to_char", -1, toCharFn);
-  add(core, "ora_to_char_date", -1, toCharDateFn);
-  add(core, "ora_to_char_number", -1, toCharNumberFn);
-  add(core, "ora_to_date", -1, toDateFn);
-  add(core, "ora_to_number", -1, toNumberFn);
-  add(core, "ora_trunc", -1, truncRoundFn<false>);
-  add(core, "ora_round", -1, truncRoundFn<true>);
-  add(core, "ora_trunc_date", -1, truncRoundDateFn<false>);
-  add(core, "ora_round_date", -1, truncRoundDateFn<true>);
-  add(core, "ora_abs", 1, absFn);
-  add(core, "ora_sign", 1, signFn);
-  add(core, "ora_ceil", 1, ceilFn);
-  add(core, "ora_floor", 1, floorFn);
-  add(core, "ora_power", 2, powerFn);
-  add(core, "ora_mod", 2, modFn);
-  add(core, "ora_add", 2, arithmeticFn<'+'>);
-  add(core, "ora_sub", 2, arithmeticFn<'-'>);
-  add(core, "ora_mul", 2, arithmeticFn<'*'>);
-  add(core, "ora_div", 2, arithmeticFn<'/'>);
-  add(core, "ora_greatest", -1, extremeFn<true>);
-  add(core, "ora_least", -1, extremeFn<false>);
-  add(core, "ora_add_months", 2, addMonthsFn);
-  add(core, "ora_last_day", 1, lastDayFn);
-  add(core, "ora_sysdate", 0, sysdateFn, false);
-  add(core, "ora_raise", 2, raiseFn, false);
-  add(core, "ora_nextval", 1, nextvalFn, false);
-  add(core, "ora_currval", 1, currvalFn, false);
-  add(core, "ora_fit_number", 4, fitNumberFn);
-  add(core, "ora_fit_text", 4, fitTextFn);
-  add(core, "ora_fit_date", 2, fitDateFn);
+void registerBuiltinFunctions(Core& core, sqlite3* connection) {
+  const Registrar add{core, connection};
+  add("ora_concat", -1, concatFn);
+  add("ora_substr", 2, substrFn);
+  add("ora_substr", 3, substrFn);
+  add("ora_instr", -1, instrFn);
+  add("ora_length", 1, lengthFn);
+  add("ora_replace", 2, replaceFn);
+  add("ora_replace", 3, replaceFn);
+  add("ora_trim", -1, trimFn);
+  add("ora_ltrim", -1, sideTrimFn<true>);
+  add("ora_rtrim", -1, sideTrimFn<false>);
+  add("ora_lpad", -1, padFn<true>);
+  add("ora_rpad", -1, padFn<false>);
+  add("ora_upper", 1, caseFn<true>);
+  add("ora_lower", 1, caseFn<false>);
+  add("ora_initcap", 1, initcapFn);
+  add("ora_chr", 1, chrFn);
+  add("ora_to_char", -1, toCharFn);
+  add("ora_to_char_date", -1, toCharDateFn);
+  add("ora_to_char_number", -1, toCharNumberFn);
+  add("ora_to_date", -1, toDateFn);
+  add("ora_to_number", -1, toNumberFn);
+  add("ora_trunc", -1, truncRoundFn<false>);
+  add("ora_round", -1, truncRoundFn<true>);
+  add("ora_trunc_date", -1, truncRoundDateFn<false>);
+  add("ora_round_date", -1, truncRoundDateFn<true>);
+  add("ora_abs", 1, absFn);
+  add("ora_sign", 1, signFn);
+  add("ora_ceil", 1, ceilFn);
+  add("ora_floor", 1, floorFn);
+  add("ora_power", 2, powerFn);
+  add("ora_mod", 2, modFn);
+  add("ora_add", 2, arithmeticFn<'+'>);
+  add("ora_sub", 2, arithmeticFn<'-'>);
+  add("ora_mul", 2, arithmeticFn<'*'>);
+  add("ora_div", 2, arithmeticFn<'/'>);
+  add("ora_greatest", -1, extremeFn<true>);
+  add("ora_least", -1, extremeFn<false>);
+  add("ora_add_months", 2, addMonthsFn);
+  add("ora_last_day", 1, lastDayFn);
+  add("ora_sysdate", 0, sysdateFn, false);
+  add("ora_raise", 2, raiseFn, false);
+  add("ora_nextval", 1, nextvalFn, false);
+  add("ora_currval", 1, currvalFn, false);
+  add("ora_fit_number", 4, fitNumberFn);
+  add("ora_fit_text", 4, fitTextFn);
+  add("ora_fit_date", 2, fitDateFn);
 }
 
-void createRoutineFunction(Core& core, const Routine& routine) {
+void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection) {
   auto* binding = new RoutineBinding{&core, &routine};
   const int flags = SQLITE_UTF8 | (routine.deterministic ? SQLITE_DETERMINISTIC : 0);
-  sqlite3_create_function_v2(core.db, routine.name.c_str(), routine.argumentCount, flags, binding, routineFn,
+  sqlite3_create_function_v2(connection, routine.name.c_str(), routine.argumentCount, flags, binding, routineFn,
                              nullptr, nullptr, [](void* p) { delete static_cast<RoutineBinding*>(p); });
 }
 

@@ -149,7 +149,39 @@ Core::~Core() {
     for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
     entry->idle.clear();
   }
+  sqlite3_close_v2(writer_);
   sqlite3_close_v2(db);
+}
+
+namespace {
+
+void configure(sqlite3* connection) {
+  sqlite3_extended_result_codes(connection, 1);
+  sqlite3_busy_timeout(connection, 30000);
+}
+
+}  // namespace
+
+sqlite3* Core::writer() {
+  if (writer_ != nullptr) return writer_;
+  if (sqlite3_open_v2(path.c_str(), &writer_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    OraError error = sqliteError(writer_, SQLITE_CANTOPEN);
+    sqlite3_close_v2(writer_);
+    writer_ = nullptr;
+    throw error;
+  }
+  configure(writer_);
+  sqlite3_exec(writer_, "PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+  registerBuiltinFunctions(*this, writer_);
+  for (const std::string& name : createdRoutines_) createRoutineFunction(*this, *findRoutine(name), writer_);
+  return writer_;
+}
+
+bool Core::mainIsReading() const {
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s)) {
+    if (sqlite3_stmt_busy(s) != 0 && sqlite3_stmt_readonly(s) != 0) return true;
+  }
+  return false;
 }
 
 void Core::exec(const std::string& sql) {
@@ -203,7 +235,10 @@ bool Core::mayAccess(const std::string& qualifiedName, const std::string& privil
 
 const Routine* Core::routine(const std::string& qualifiedName) {
   const Routine* r = findRoutine(qualifiedName);
-  if (r != nullptr && !r->isProcedure && createdRoutines_.insert(r->name).second) createRoutineFunction(*this, *r);
+  if (r != nullptr && !r->isProcedure && createdRoutines_.insert(r->name).second) {
+    createRoutineFunction(*this, *r, db);
+    if (writer_ != nullptr) createRoutineFunction(*this, *r, writer_);
+  }
   return r;
 }
 
@@ -216,7 +251,7 @@ Session& Core::session() {
 }
 
 std::int64_t Core::nextValue(const std::string& sequence) {
-  Query q(db,
+  Query q(running != nullptr ? running : db,
           "UPDATE oradb_sequence SET next_value = next_value + increment WHERE name = ?1 "
           "RETURNING next_value - increment, max_value");
   q.bind(1, sequence);
@@ -341,7 +376,7 @@ class SqlStatement : public Statement {
     if (index == 0) fail(1036, "illegal variable name/number");
     if (running_) reset();
     bindValue(stmt_, index, value);
-    bound_.insert(index);
+    bound_[index] = value;
   }
 
   void execute() override {
@@ -359,30 +394,51 @@ class SqlStatement : public Statement {
     // inside an explicit transaction. BEGIN IMMEDIATE takes the write lock
     // (waiting for other processes) before anything is read.
     const bool own = !core_->explicitTransaction && !native_;
-    if (own) core_->exec("BEGIN IMMEDIATE");
+    if (own && core_->mainIsReading()) {
+      sqlite3* writer = core_->writer();
+      sqlite3_stmt* stmt = nullptr;
+      const int rc = sqlite3_prepare_v2(writer, entry_->translation.sql.c_str(), -1, &stmt, nullptr);
+      if (rc != SQLITE_OK) throw sqliteError(writer, rc);
+      std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
+      for (const auto& [index, value] : bound_) bindValue(stmt, index, value);
+      write(writer, stmt, own);
+    } else {
+      write(core_->db, stmt_, own);
+    }
+  }
+
+  // Runs a statement that writes on `connection`, keeping a query's rows.
+  void write(sqlite3* connection, sqlite3_stmt* stmt, bool own) {
+    if (own) execOn(connection, "BEGIN IMMEDIATE");
+    core_->running = connection;
     try {
-      running_ = true;
-      if (t.isQuery) {
-        while (step()) {
+      if (entry_->translation.isQuery) {
+        while (step(connection, stmt)) {
           std::vector<Value> row;
-          for (int i = 0; i < columnCount(); ++i) row.push_back(current(i));
+          for (int i = 0; i < columnCount(); ++i) row.push_back(valueOf(stmt, i));
           buffer_.push_back(std::move(row));
         }
         buffered_ = true;
       } else {
-        while (step()) {
+        while (step(connection, stmt)) {
         }
-        changes_ = sqlite3_changes64(core_->db);
-        running_ = false;
+        changes_ = sqlite3_changes64(connection);
       }
-      sqlite3_reset(stmt_);
+      sqlite3_reset(stmt);
     } catch (...) {
+      core_->running = nullptr;
       // SQLite has undone the failed statement's changes already; ending the
       // transaction with COMMIT leaves other open queries of the session alone.
-      if (own && sqlite3_get_autocommit(core_->db) == 0) sqlite3_exec(core_->db, "COMMIT", nullptr, nullptr, nullptr);
+      if (own && sqlite3_get_autocommit(connection) == 0) sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
       throw;
     }
-    if (own) core_->exec("COMMIT");
+    core_->running = nullptr;
+    if (own) execOn(connection, "COMMIT");
+  }
+
+  static void execOn(sqlite3* connection, const char* sql) {
+    const int rc = sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) throw sqliteError(connection, rc);
   }
 
   bool isQuery() const override { return entry_->translation.isQuery; }
@@ -431,21 +487,25 @@ class SqlStatement : public Statement {
     return 0;
   }
 
-  Value current(int index) const {
-    return columnValue(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
+  Value current(int index) const { return valueOf(stmt_, index); }
+
+  Value valueOf(sqlite3_stmt* stmt, int index) const {
+    return columnValue(stmt, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
                        core_->nls.decimalCharacter);
   }
 
+  bool step() { return step(core_->db, stmt_); }
+
   // One step; true on a row. Errors come in Oracle's words.
-  bool step() {
-    const int rc = sqlite3_step(stmt_);
+  bool step(sqlite3* connection, sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) return true;
     if (rc == SQLITE_DONE) {
-      sqlite3_reset(stmt_);  // ends the statement's read transaction
+      sqlite3_reset(stmt);  // ends the statement's read transaction
       return false;
     }
-    OraError error = sqliteError(core_->db, rc);
-    sqlite3_reset(stmt_);
+    OraError error = sqliteError(connection, rc);
+    sqlite3_reset(stmt);
     running_ = false;
     onRow_ = false;
     throw error;
@@ -464,7 +524,7 @@ class SqlStatement : public Statement {
   sqlite3_stmt* stmt_;
   bool native_;
   std::vector<ColumnInfo> columns_;
-  std::set<int> bound_;
+  std::map<int, Value> bound_;
   bool running_ = false;
   bool pending_ = false;
   bool onRow_ = false;
@@ -963,8 +1023,8 @@ std::shared_ptr<Core> openCore(const std::string& path) {
   if (sqlite3_open_v2(path.c_str(), &core->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     throw unresolved();
   }
-  sqlite3_extended_result_codes(core->db, 1);
-  sqlite3_busy_timeout(core->db, 30000);
+  core->path = path;
+  configure(core->db);
   try {
     {
       Query check(core->db, "SELECT 1 FROM sqlite_master WHERE name = 'oradb_user'");
@@ -976,7 +1036,7 @@ std::shared_ptr<Core> openCore(const std::string& path) {
     if (e.code() == 12154) throw;
     throw unresolved();
   }
-  registerBuiltinFunctions(*core);
+  registerBuiltinFunctions(*core, core->db);
   return core;
 }
 

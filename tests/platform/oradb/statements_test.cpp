@@ -152,3 +152,22 @@ INSTANTIATE_TEST_SUITE_P(Oracle, BadStatements, ::testing::ValuesIn(kBadStatemen
 
 }  // namespace
 }  // namespace oradb::testing
+
+namespace oradb::testing {
+namespace {
+
+TEST_F(Statements, WritesSucceedWhileAQueryIsOpenAndAnotherSessionHasWritten) {
+  run("insert into s.t (id) values (1)");
+  run("create sequence s.q");
+  auto open = owner_->prepare("select id from s.t");
+  open->execute();
+  ASSERT_TRUE(open->next());
+  auto other = Session::openAsOwner(path_);
+  other->execute("insert into s.t (id) values (2)");
+  run("insert into s.t (id) values (3)");
+  EXPECT_EQ(rows("select s.q.nextval from dual"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(rows(*other, "select count(*) from s.t"), (std::vector<std::string>{"3"}));
+}
+
+}  // namespace
+}  // namespace oradb::testing
