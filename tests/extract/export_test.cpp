@@ -4,6 +4,8 @@
 #include "extract/U_IntegracaoLumetraDataModule.h"
 #include "platform/rtl/datetime.h"
 
+#include <algorithm>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,6 +155,9 @@ TEST_F(Export, TheLastCompanysFailureIsTheClosingMessage) {
             0u)
       << boxes_.shown()[0].text;
   EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  const Lines history = query("select mensagem_integracao from varko_ven.historico_lumetra where codigo_empresa = 123");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].rfind("Erro: Cannot create file", 0), 0u) << history[0];
 }
 
 TEST_F(Export, AFailingDetailQueryLeavesTheLinesBuiltSoFar) {
@@ -161,6 +166,65 @@ TEST_F(Export, AFailingDetailQueryLeavesTheLinesBuiltSoFar) {
   TF_IntegracaoLumetraDataModule module;
   EXPECT_THROW(module.gerar_arquivo_vendas(7, f7_, "x.txt", kDay, kDay), rtl::Exception);
   EXPECT_EQ(lines(f7_ + "x.txt"), (Lines{"H;12.345.678/0001-90;20240305;20240305"}));
+}
+
+TEST_F(Export, ValuesAtTheEdgesOfTheirColumns) {
+  // 120 characters, the column's size; its first 60 hold a ";".
+  const std::string longText = "Descrição; com ponto e vírgula e mais de sessenta caracteres" + std::string(60, 'x');
+  sql({
+      "insert into varko_ven.produto values (1001, 'P2', '" + longText + "', 100, 1)",
+      "insert into varko_ven.produto_lumetra values (7, 1001, 0)",
+      "insert into varko_fin.cliente (codigo_cliente, tipo_pessoa) values (51, 'F')",
+      "insert into varko_nfe.nota_fiscal values (9003, 7, 1235, date '2024-03-05', 'A', null)",
+      "insert into varko_nfe.item_nota values (3, 9003, 'P2', 99999999999.9999, 0.0015, 5102)",
+      "insert into varko_mat.nota_saida values (9003, 51, 1, 500)",
+  });
+  run(7);
+  const Lines cadprod = lines(f7_ + "07_ACC_CADPROD_20240305.txt");
+  ASSERT_EQ(cadprod.size(), 4u);
+  // Cut to 60 characters (not bytes); the ";" in it adds a field; no EAN:
+  // the product code; inactive: "I".
+  EXPECT_NE(std::find(cadprod.begin(), cadprod.end(),
+                      "V;98.765.432/0001-10;Marivela Industria;P2;Descrição; com ponto e vírgula e mais de sessenta "
+                      "caracteres;10;Lâmpadas;;;;;E;P2;CAIXA;UN;1000;I;20240115"),
+            cadprod.end());
+  const Lines sellout = lines(f7_ + "07_ACC_SELLOUT_20240305.txt");
+  ASSERT_EQ(sellout.size(), 5u);
+  // The largest quantity its column holds; a value under a cent; a customer
+  // with nothing but a key and a kind of person; an invoice without postal code.
+  EXPECT_EQ(sellout[2],
+            "V;12345678000190;98765432000110;P2;;;99999999999999,9;0;BRL;1235;20240305;V;5102;1;;;;;15-Ana;;");
+  const Lines pdvs = lines(f7_ + "07_ACC_PDVS_20240305.txt");
+  ASSERT_EQ(pdvs.size(), 4u);
+  // Ordered by legal name: the customer without one comes last.
+  EXPECT_EQ(pdvs[2], "V;;;;BRA;;;;; ;;;15-Ana;;;;A");
+}
+
+TEST_F(Export, NumbersFollowTheRegionalSettingsAndSummaryTheSessions) {
+  sql({"update varko_nfe.item_nota set quantidade = 1.2345"});
+  for (const char decimal : {',', '.'}) {
+    useRegional(decimal);
+    run(7);
+    const std::string q = std::string("1234") + decimal + "5";
+    EXPECT_NE(lines(f7_ + "07_ACC_SELLOUT_20240305.txt")[1].find(";;;" + q + ";1099;BRL;"), std::string::npos) << decimal;
+    const Lines resumo = lines(f7_ + "07_ACC_SELLOUTALL_20240305.txt");
+    // to_char in the database: the session's decimal character, whatever the
+    // regional settings say.
+    EXPECT_NE(std::find(resumo.begin(), resumo.end(), "Vendas;1234,5;1099"), resumo.end()) << decimal;
+    library_.reset();
+  }
+}
+
+TEST_F(Export, ReturnsCollapseTheirReportsButSalesKeepEveryItem) {
+  sql({
+      "insert into varko_nfe.item_nota values (4, 9001, 'P1', 2.5, 10.999, 5102)",
+      "insert into varko_nfe.item_nota values (5, 9002, 'P1', 1, 5, 1202)",
+  });
+  run(7);
+  const Lines sellout = lines(f7_ + "07_ACC_SELLOUT_20240305.txt");
+  ASSERT_EQ(sellout.size(), 5u);
+  EXPECT_EQ(sellout[1], sellout[2]);
+  EXPECT_NE(sellout[3].find(";DV;"), std::string::npos);
 }
 
 TEST_F(Export, NoTakingPartCompanyWritesNothing) {
