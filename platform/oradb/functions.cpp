@@ -592,6 +592,15 @@ void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
     if (scale == -2) return sqlite3_result_double(ctx, v);
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0) {
+      // Integers are checked digit by digit, beyond what a double holds.
+      const long long n = sqlite3_value_int64(argv[0]);
+      const std::string digits = std::to_string(n < 0 ? -(n + 1) + 1ULL : static_cast<unsigned long long>(n));
+      if (precision >= 0 && n != 0 && static_cast<int>(digits.size()) > precision - scale) {
+        fail(1438, "value larger than specified precision allowed for this column");
+      }
+      return sqlite3_result_int64(ctx, n);
+    }
     if (precision < 0) {
       if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
       return resultNumber(ctx, v);

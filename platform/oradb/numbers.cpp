@@ -20,6 +20,15 @@ Decimal decompose(double value) {
   Decimal d;
   if (value == 0.0 || !std::isfinite(value)) return d;
   char buffer[40];
+  if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value)) {
+    // An integer a double holds exactly keeps all its digits.
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
+    d.negative = value < 0;
+    d.digits = buffer;
+    d.exponent = static_cast<int>(d.digits.size());
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+    return d;
+  }
   std::snprintf(buffer, sizeof buffer, "%.14e", value);  // -d.dddddddddddddde+XX
   const char* p = buffer;
   if (*p == '-') {

@@ -1,7 +1,8 @@
 // Decimal arithmetic helpers: Oracle's NUMBER is decimal, the engine's values
 // are doubles. Results are kept to 15 significant digits, which removes the
 // binary noise of doubles (0.29 * 100 gives 29, not 28.999999999999996), and
-// trunc/round work on the decimal digits of the value.
+// trunc/round work on the decimal digits of the value. Integers a double
+// holds exactly (below 2^53) keep all their digits.
 #pragma once
 
 #include <cstdint>

@@ -283,6 +283,10 @@ std::shared_ptr<CachedStatement> Core::cached(const std::string& sql) {
 }
 
 void Core::remember(const std::string& sql, std::shared_ptr<CachedStatement> entry) {
+  // Distinct texts are few in the export, but a lookup dialog makes one per
+  // search: keep the cache bounded.
+  constexpr std::size_t kMaximumStatements = 256;
+  if (statements_.size() >= kMaximumStatements) invalidate();
   entry->generation = generation_;
   statements_[sql] = std::move(entry);
 }

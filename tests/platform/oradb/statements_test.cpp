@@ -171,3 +171,17 @@ TEST_F(Statements, WritesSucceedWhileAQueryIsOpenAndAnotherSessionHasWritten) {
 
 }  // namespace
 }  // namespace oradb::testing
+
+namespace oradb::testing {
+namespace {
+
+TEST_F(Statements, LongIntegersKeepEveryDigit) {
+  run("create table s.big (n number(20), m number(18))");
+  run("insert into s.big values (1234567890123456, 123456789012345678)");
+  EXPECT_EQ(rows("select to_char(n), m from s.big"), (std::vector<std::string>{"1234567890123456|123456789012345678"}));
+  EXPECT_EQ(error("insert into s.big (m) values (1234567890123456789)"),
+            "ORA-01438: value larger than specified precision allowed for this column");
+}
+
+}  // namespace
+}  // namespace oradb::testing
