@@ -399,21 +399,26 @@ class SqlStatement : public Statement {
     // (waiting for other processes) before anything is read.
     const bool own = !core_->explicitTransaction && !native_;
     if (own && core_->mainIsReading()) {
+      // The open query holds a snapshot; when another process has written
+      // since, SQLite cannot write from it, and the second connection does.
+      const int begin = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+      if (begin == SQLITE_OK) return write(core_->db, stmt_, own, true);
+      if (sqlite3_extended_errcode(core_->db) != SQLITE_BUSY_SNAPSHOT) throw sqliteError(core_->db, begin);
       sqlite3* writer = core_->writer();
       sqlite3_stmt* stmt = nullptr;
       const int rc = sqlite3_prepare_v2(writer, entry_->translation.sql.c_str(), -1, &stmt, nullptr);
       if (rc != SQLITE_OK) throw sqliteError(writer, rc);
       std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
       for (const auto& [index, value] : bound_) bindValue(stmt, index, value);
-      write(writer, stmt, own);
+      write(writer, stmt, own, false);
     } else {
-      write(core_->db, stmt_, own);
+      write(core_->db, stmt_, own, false);
     }
   }
 
   // Runs a statement that writes on `connection`, keeping a query's rows.
-  void write(sqlite3* connection, sqlite3_stmt* stmt, bool own) {
-    if (own) execOn(connection, "BEGIN IMMEDIATE");
+  void write(sqlite3* connection, sqlite3_stmt* stmt, bool own, bool begun) {
+    if (own && !begun) execOn(connection, "BEGIN IMMEDIATE");
     core_->running = connection;
     try {
       if (entry_->translation.isQuery) {

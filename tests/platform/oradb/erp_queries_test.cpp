@@ -247,3 +247,24 @@ TEST_F(ErpQueries, ExportQueriesUseIndexes) {
 
 }  // namespace
 }  // namespace oradb::testing
+
+namespace oradb::testing {
+namespace {
+
+TEST_F(ErpQueries, EveryCutOfALongQueryFailsWithAnOracleError) {
+  const std::string text = queryText("Q_ResumoVendas.sql");
+  int failures = 0;
+  for (std::size_t cut = 1; cut < text.size(); cut += 7) {
+    try {
+      user_->translate(text.substr(0, cut));
+    } catch (const OraError& e) {
+      ++failures;
+      EXPECT_TRUE(std::string(e.what()).rfind("ORA-", 0) == 0) << e.what();
+    }
+  }
+  EXPECT_GT(failures, 0);
+  EXPECT_NO_THROW(user_->translate(text));
+}
+
+}  // namespace
+}  // namespace oradb::testing

@@ -87,6 +87,7 @@ TEST_F(Statements, WritesCommitWhileAQueryOfTheSessionIsOpen) {
   ASSERT_TRUE(open->next());
   run("insert into s.t (id) values (2)");
   EXPECT_EQ(error("insert into s.t (id) values (2)"), "ORA-00001: unique constraint (S.T_PK) violated");
+  EXPECT_EQ(rows("select count(*) from s.t"), (std::vector<std::string>{"2"}));
   auto other = Session::openAsOwner(path_);
   EXPECT_EQ(rows(*other, "select count(*) from s.t"), (std::vector<std::string>{"2"}));
   EXPECT_NO_THROW(while (open->next()) {});
