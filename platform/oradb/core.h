@@ -78,7 +78,6 @@ class Core : public Catalog, public RoutineContext {
   void remember(const std::string& sql, std::shared_ptr<CachedStatement> entry);
   sqlite3_stmt* prepareSqlite(const std::string& sql);
   void release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt);
-  std::uint64_t generation() const { return generation_; }
 
  private:
   std::map<std::string, std::shared_ptr<const TableMeta>> tables_;
@@ -90,6 +89,9 @@ class Core : public Catalog, public RoutineContext {
 
 // The error SQLite reported for `rc` on `db`, in Oracle's words.
 OraError sqliteError(sqlite3* db, int rc);
+
+// Busy timeout and extended error codes for a new connection.
+void configureConnection(sqlite3* connection);
 
 // Oracle's functions and operators for SQLite (ora_substr, ora_concat, ...)
 // on one of the core's connections.

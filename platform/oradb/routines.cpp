@@ -1,5 +1,7 @@
 #include "platform/oradb/routines.h"
 
+#include "platform/oradb/text.h"
+
 #include <cctype>
 #include <map>
 #include <memory>
@@ -18,11 +20,6 @@ std::map<std::string, std::unique_ptr<Routine>>& registry() {
   return routines;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 void add(std::unique_ptr<Routine> routine) {
   std::lock_guard<std::mutex> lock(registryMutex());
   registry()[routine->name] = std::move(routine);
@@ -33,17 +30,17 @@ void add(std::unique_ptr<Routine> routine) {
 void registerFunction(const std::string& qualifiedName, int argumentCount, FunctionBody body, bool deterministic,
                       const std::string& returnType) {
   auto r = std::make_unique<Routine>();
-  r->name = upper(qualifiedName);
+  r->name = detail::upperAscii(qualifiedName);
   r->argumentCount = argumentCount;
   r->function = std::move(body);
   r->deterministic = deterministic;
-  r->returnType = upper(returnType);
+  r->returnType = detail::upperAscii(returnType);
   add(std::move(r));
 }
 
 void registerProcedure(const std::string& qualifiedName, int argumentCount, ProcedureBody body) {
   auto r = std::make_unique<Routine>();
-  r->name = upper(qualifiedName);
+  r->name = detail::upperAscii(qualifiedName);
   r->argumentCount = argumentCount;
   r->isProcedure = true;
   r->procedure = std::move(body);

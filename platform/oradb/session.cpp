@@ -1,24 +1,25 @@
 #include <cstring>
 #include <filesystem>
-#include <functional>
 
 #include "platform/oradb/core.h"
 #include "platform/oradb/errors.h"
 #include "platform/oradb/lexer.h"
-#include "platform/oradb/numbers.h"
 #include "platform/oradb/parser.h"
 #include "platform/oradb/routines.h"
+#include "platform/oradb/sqlite_query.h"
+#include "platform/oradb/statements.h"
+#include "platform/oradb/text.h"
 
 namespace oradb {
 
 using detail::fail;
+using detail::join;
 using detail::oraError;
+using detail::upperAscii;
 
 namespace {
 
-// The schema of unqualified names in the owner's session.
-const char* const kOwnerSchema = "SYSTEM";
-
+// The engine's own tables in every database file, and DUAL.
 const char* const kCatalog = R"(
 CREATE TABLE oradb_user (name TEXT PRIMARY KEY, password TEXT NOT NULL);
 CREATE TABLE oradb_role (name TEXT PRIMARY KEY, password TEXT);
@@ -32,548 +33,6 @@ CREATE TABLE oradb_constraint (table_name TEXT PRIMARY KEY, name TEXT NOT NULL);
 CREATE TABLE "SYS.DUAL" ("DUMMY" VARCHAR2(1));
 INSERT INTO "SYS.DUAL" VALUES ('X');
 )";
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string join(const std::vector<std::string>& parts, const std::string& separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? separator : "") + parts[i];
-  return out;
-}
-
-// A one-off SQLite statement, finalized on scope exit.
-class Query {
- public:
-  Query(sqlite3* db, const std::string& sql) : db_(db) {
-    const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr);
-    if (rc != SQLITE_OK) throw sqliteError(db, rc);
-  }
-  ~Query() { sqlite3_finalize(stmt_); }
-  Query(const Query&) = delete;
-  Query& operator=(const Query&) = delete;
-
-  Query& bind(int index, const std::string& text) {
-    sqlite3_bind_text(stmt_, index, text.c_str(), -1, SQLITE_TRANSIENT);
-    return *this;
-  }
-  Query& bind(int index, long long value) {
-    sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  bool step() {
-    const int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
-    throw sqliteError(db_, rc);
-  }
-  void reset() { sqlite3_reset(stmt_); }
-  std::string text(int column) const {
-    const unsigned char* t = sqlite3_column_text(stmt_, column);
-    return t == nullptr ? std::string() : reinterpret_cast<const char*>(t);
-  }
-  bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
-  long long integer(int column) const { return sqlite3_column_int64(stmt_, column); }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-};
-
-// The name of the unique constraint or index on `table` over `columns`.
-std::string uniqueConstraintName(sqlite3* db, const std::string& table, const std::vector<std::string>& columns) {
-  try {
-    Query indexes(db, "SELECT name, origin FROM pragma_index_list(?1) WHERE \"unique\" = 1");
-    indexes.bind(1, table);
-    while (indexes.step()) {
-      Query info(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
-      info.bind(1, indexes.text(0));
-      std::vector<std::string> indexColumns;
-      while (info.step()) indexColumns.push_back(info.text(0));
-      if (indexColumns != columns) continue;
-      if (indexes.text(1) != "pk") return indexes.text(0);
-      Query pk(db, "SELECT name FROM oradb_constraint WHERE table_name = ?1");
-      pk.bind(1, table);
-      if (pk.step()) return pk.text(0);
-    }
-  } catch (const OraError&) {
-    // Fall through to the table's name.
-  }
-  return table;
-}
-
-}  // namespace
-
-OraError sqliteError(sqlite3* db, int rc) {
-  const std::string message = sqlite3_errmsg(db);
-  const int extended = sqlite3_extended_errcode(db);
-  if (message.rfind("ORA-", 0) == 0 || message.rfind("PLS-", 0) == 0) {
-    return OraError(std::atoi(message.c_str() + 4), message);
-  }
-  const std::string failed = " constraint failed: ";
-  const std::size_t at = message.find(failed);
-  if ((extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) && at != std::string::npos) {
-    // "UNIQUE constraint failed: S.T.A, S.T.B"
-    std::vector<std::string> columns;
-    std::string table;
-    std::string list = message.substr(at + failed.size());
-    for (std::size_t start = 0; start <= list.size();) {
-      std::size_t end = list.find(", ", start);
-      if (end == std::string::npos) end = list.size();
-      const std::string item = list.substr(start, end - start);
-      table = item.substr(0, item.rfind('.'));
-      columns.push_back(item.substr(item.rfind('.') + 1));
-      start = end + 2;
-    }
-    return oraError(1, "unique constraint (" + uniqueConstraintName(db, table, columns) + ") violated");
-  }
-  if (extended == SQLITE_CONSTRAINT_NOTNULL && at != std::string::npos) {
-    return oraError(1400, "cannot insert NULL into (" + detail::quotedName(message.substr(at + failed.size())) + ")");
-  }
-  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (extended & 0xFF) == SQLITE_BUSY) {
-    return oraError(54, "resource busy and acquire with NOWAIT specified or timeout expired");
-  }
-  if (message.find("misuse of aggregate") != std::string::npos ||
-      message.find("aggregate functions are not allowed") != std::string::npos) {
-    return oraError(934, "group function is not allowed here");
-  }
-  return oraError(600, "internal error code, arguments: [sqlite " + std::to_string(extended) + "], [" + message + "]");
-}
-
-// --- Core ----------------------------------------------------------------------
-
-Core::~Core() {
-  for (auto& [sql, entry] : statements_) {
-    for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
-    entry->idle.clear();
-  }
-  sqlite3_close_v2(writer_);
-  sqlite3_close_v2(db);
-}
-
-namespace {
-
-void configure(sqlite3* connection) {
-  sqlite3_extended_result_codes(connection, 1);
-  sqlite3_busy_timeout(connection, 30000);
-}
-
-}  // namespace
-
-sqlite3* Core::writer() {
-  if (writer_ != nullptr) return writer_;
-  if (sqlite3_open_v2(path.c_str(), &writer_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    OraError error = sqliteError(writer_, SQLITE_CANTOPEN);
-    sqlite3_close_v2(writer_);
-    writer_ = nullptr;
-    throw error;
-  }
-  configure(writer_);
-  sqlite3_exec(writer_, "PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
-  registerBuiltinFunctions(*this, writer_);
-  for (const std::string& name : createdRoutines_) createRoutineFunction(*this, *findRoutine(name), writer_);
-  return writer_;
-}
-
-bool Core::mainIsReading() const {
-  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s)) {
-    if (sqlite3_stmt_busy(s) != 0 && sqlite3_stmt_readonly(s) != 0) return true;
-  }
-  return false;
-}
-
-void Core::exec(const std::string& sql) {
-  char* error = nullptr;
-  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
-  sqlite3_free(error);
-  if (rc != SQLITE_OK) throw sqliteError(db, rc);
-}
-
-std::shared_ptr<const TableMeta> Core::table(const std::string& qualifiedName) {
-  if (auto it = tables_.find(qualifiedName); it != tables_.end()) return it->second;
-  auto meta = std::make_shared<TableMeta>();
-  meta->name = qualifiedName;
-  Query columns(db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
-  columns.bind(1, qualifiedName);
-  while (columns.step()) {
-    ColumnMeta c;
-    c.name = columns.text(0);
-    describeType(columns.text(1), c);
-    meta->columns.push_back(c);
-  }
-  if (meta->columns.empty()) {
-    Query view(db, "SELECT text FROM oradb_view WHERE name = ?1");
-    view.bind(1, qualifiedName);
-    if (!view.step()) return nullptr;
-    meta->isView = true;
-    meta->viewText = view.text(0);
-  }
-  tables_[qualifiedName] = meta;
-  return meta;
-}
-
-bool Core::sequenceExists(const std::string& qualifiedName) {
-  Query q(db, "SELECT 1 FROM oradb_sequence WHERE name = ?1");
-  q.bind(1, qualifiedName);
-  return q.step();
-}
-
-bool Core::mayAccess(const std::string& qualifiedName, const std::string& privilege) {
-  if (isOwner) return true;
-  std::vector<std::string> grantees{user, "PUBLIC"};
-  grantees.insert(grantees.end(), enabledRoles.begin(), enabledRoles.end());
-  Query q(db, "SELECT 1 FROM oradb_privilege WHERE grantee = ?1 AND object = ?2 AND privilege IN (?3, 'ALL')");
-  for (const std::string& grantee : grantees) {
-    q.bind(1, grantee).bind(2, qualifiedName).bind(3, privilege);
-    if (q.step()) return true;
-    q.reset();
-  }
-  return false;
-}
-
-const Routine* Core::routine(const std::string& qualifiedName) {
-  const Routine* r = findRoutine(qualifiedName);
-  if (r != nullptr && !r->isProcedure && createdRoutines_.insert(r->name).second) {
-    createRoutineFunction(*this, *r, db);
-    if (writer_ != nullptr) createRoutineFunction(*this, *r, writer_);
-  }
-  return r;
-}
-
-std::string Core::currentSchema() { return isOwner ? kOwnerSchema : user; }
-std::string Core::userName() { return isOwner ? kOwnerSchema : user; }
-
-Session& Core::session() {
-  if (owningSession == nullptr) throw oraError(1012, "not logged on");
-  return *owningSession;
-}
-
-std::int64_t Core::nextValue(const std::string& sequence) {
-  Query q(running != nullptr ? running : db,
-          "UPDATE oradb_sequence SET next_value = next_value + increment WHERE name = ?1 "
-          "RETURNING next_value - increment, max_value");
-  q.bind(1, sequence);
-  if (!q.step()) fail(2289, "sequence does not exist");
-  const long long value = q.integer(0);
-  if (!q.isNull(1) && value > q.integer(1)) {
-    fail(8004, "sequence " + sequence.substr(sequence.find('.') + 1) +
-                   ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
-  }
-  while (q.step()) {
-  }
-  currentValues[sequence] = value;
-  return value;
-}
-
-void Core::invalidate() {
-  ++generation_;
-  for (auto& [sql, entry] : statements_) {
-    for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
-    entry->idle.clear();
-  }
-  statements_.clear();
-  tables_.clear();
-}
-
-std::shared_ptr<CachedStatement> Core::cached(const std::string& sql) {
-  auto it = statements_.find(sql);
-  return it == statements_.end() ? nullptr : it->second;
-}
-
-void Core::remember(const std::string& sql, std::shared_ptr<CachedStatement> entry) {
-  // Distinct texts are few in the export, but a lookup dialog makes one per
-  // search: keep the cache bounded.
-  constexpr std::size_t kMaximumStatements = 256;
-  if (statements_.size() >= kMaximumStatements) invalidate();
-  entry->generation = generation_;
-  statements_[sql] = std::move(entry);
-}
-
-sqlite3_stmt* Core::prepareSqlite(const std::string& sql) {
-  sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-  if (rc != SQLITE_OK) {
-    OraError error = sqliteError(db, rc);
-    sqlite3_finalize(stmt);
-    throw error;
-  }
-  return stmt;
-}
-
-void Core::release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt) {
-  sqlite3_reset(stmt);
-  sqlite3_clear_bindings(stmt);
-  if (entry->generation == generation_ && entry->idle.size() < 4) {
-    entry->idle.push_back(stmt);
-  } else {
-    sqlite3_finalize(stmt);
-  }
-}
-
-// --- statements ------------------------------------------------------------------
-
-namespace {
-
-void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
-  switch (v.kind) {
-    case Value::Kind::Null: sqlite3_bind_null(stmt, index); break;
-    case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
-    case Value::Kind::Real:
-    case Value::Kind::Date: sqlite3_bind_double(stmt, index, v.real); break;
-    case Value::Kind::Text:
-      // The empty text is null in Oracle.
-      if (v.text.empty()) {
-        sqlite3_bind_null(stmt, index);
-      } else {
-        sqlite3_bind_text(stmt, index, v.text.data(), static_cast<int>(v.text.size()), SQLITE_TRANSIENT);
-      }
-      break;
-  }
-}
-
-Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
-  const int storage = sqlite3_column_type(stmt, i);
-  if (storage == SQLITE_NULL) return Value::null();
-  auto text = [&] {
-    const unsigned char* t = sqlite3_column_text(stmt, i);
-    return std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
-  };
-  switch (type) {
-    case ValueType::Date:
-      if (storage != SQLITE_TEXT) return Value::ofDate(sqlite3_column_double(stmt, i));
-      return Value::ofText(text());
-    case ValueType::Text:
-      if (storage == SQLITE_INTEGER) return Value::ofText(std::to_string(sqlite3_column_int64(stmt, i)));
-      if (storage == SQLITE_FLOAT) return Value::ofText(numbers::defaultText(sqlite3_column_double(stmt, i), decimal));
-      return Value::ofText(text());
-    case ValueType::Number:
-    case ValueType::Unknown:
-      if (storage == SQLITE_INTEGER) return Value::ofInteger(sqlite3_column_int64(stmt, i));
-      if (storage == SQLITE_FLOAT) return Value::ofReal(numbers::snap(sqlite3_column_double(stmt, i)));
-      return Value::ofText(text());
-  }
-  return Value::null();
-}
-
-// The name SQLite gives a bind variable written :name in the translation.
-std::string bindKey(const std::string& name) {
-  std::string key = ":";
-  for (char c : upper(name)) key += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' ? c : '_';
-  return key;
-}
-
-// A query or DML statement running on a prepared SQLite statement.
-class SqlStatement : public Statement {
- public:
-  SqlStatement(std::shared_ptr<Core> core, std::shared_ptr<CachedStatement> entry, sqlite3_stmt* stmt, bool native)
-      : core_(std::move(core)), entry_(std::move(entry)), stmt_(stmt), native_(native) {
-    for (const ResultColumn& c : entry_->translation.columns) columns_.push_back({c.name, c.declaredType});
-  }
-  ~SqlStatement() override { core_->release(entry_, stmt_); }
-
-  const std::vector<std::string>& parameterNames() const override { return entry_->translation.parameterNames; }
-
-  void bind(const std::string& name, const Value& value) override {
-    const int index = parameterIndex(name);
-    if (index == 0) fail(1036, "illegal variable name/number");
-    if (running_) reset();
-    bindValue(stmt_, index, value);
-    bound_[index] = value;
-  }
-
-  void execute() override {
-    if (!native_ && static_cast<int>(bound_.size()) < sqlite3_bind_parameter_count(stmt_)) {
-      fail(1008, "not all variables bound");
-    }
-    reset();
-    const Translation& t = entry_->translation;
-    if (t.isQuery && !t.usesSequence) {
-      running_ = true;
-      pending_ = step();
-      return;
-    }
-    // A statement that writes commits on its own, unless the session is
-    // inside an explicit transaction. BEGIN IMMEDIATE takes the write lock
-    // (waiting for other processes) before anything is read.
-    const bool own = !core_->explicitTransaction && !native_;
-    if (own && core_->mainIsReading()) {
-      // The open query holds a snapshot; when another process has written
-      // since, SQLite cannot write from it, and the second connection does.
-      const int begin = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-      if (begin == SQLITE_OK) return write(core_->db, stmt_, own, true);
-      if (sqlite3_extended_errcode(core_->db) != SQLITE_BUSY_SNAPSHOT) throw sqliteError(core_->db, begin);
-      sqlite3* writer = core_->writer();
-      sqlite3_stmt* stmt = nullptr;
-      const int rc = sqlite3_prepare_v2(writer, entry_->translation.sql.c_str(), -1, &stmt, nullptr);
-      if (rc != SQLITE_OK) throw sqliteError(writer, rc);
-      std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
-      for (const auto& [index, value] : bound_) bindValue(stmt, index, value);
-      write(writer, stmt, own, false);
-    } else {
-      write(core_->db, stmt_, own, false);
-    }
-  }
-
-  // Runs a statement that writes on `connection`, keeping a query's rows.
-  void write(sqlite3* connection, sqlite3_stmt* stmt, bool own, bool begun) {
-    if (own && !begun) execOn(connection, "BEGIN IMMEDIATE");
-    core_->running = connection;
-    try {
-      if (entry_->translation.isQuery) {
-        while (step(connection, stmt)) {
-          std::vector<Value> row;
-          for (int i = 0; i < columnCount(); ++i) row.push_back(valueOf(stmt, i));
-          buffer_.push_back(std::move(row));
-        }
-        buffered_ = true;
-      } else {
-        while (step(connection, stmt)) {
-        }
-        changes_ = sqlite3_changes64(connection);
-      }
-      sqlite3_reset(stmt);
-    } catch (...) {
-      core_->running = nullptr;
-      // SQLite has undone the failed statement's changes already; ending the
-      // transaction with COMMIT leaves other open queries of the session alone.
-      if (own && sqlite3_get_autocommit(connection) == 0) sqlite3_exec(connection, "COMMIT", nullptr, nullptr, nullptr);
-      throw;
-    }
-    core_->running = nullptr;
-    if (own) execOn(connection, "COMMIT");
-  }
-
-  static void execOn(sqlite3* connection, const char* sql) {
-    const int rc = sqlite3_exec(connection, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) throw sqliteError(connection, rc);
-  }
-
-  bool isQuery() const override { return entry_->translation.isQuery; }
-
-  bool next() override {
-    if (buffered_) {
-      if (rowIndex_ + 1 < static_cast<long>(buffer_.size())) {
-        ++rowIndex_;
-        return true;
-      }
-      rowIndex_ = static_cast<long>(buffer_.size());
-      return false;
-    }
-    if (!running_) return false;
-    if (pending_) {
-      pending_ = false;
-      onRow_ = true;
-      return true;
-    }
-    onRow_ = step();
-    return onRow_;
-  }
-
-  int columnCount() const override { return static_cast<int>(columns_.size()); }
-  const ColumnInfo& column(int index) const override { return columns_.at(static_cast<std::size_t>(index)); }
-
-  Value value(int index) const override {
-    if (index < 0 || index >= columnCount()) throw oraError(1007, "variable not in select list");
-    if (buffered_) {
-      if (rowIndex_ < 0 || rowIndex_ >= static_cast<long>(buffer_.size())) return Value::null();
-      return buffer_[static_cast<std::size_t>(rowIndex_)][static_cast<std::size_t>(index)];
-    }
-    if (!onRow_) return Value::null();
-    return current(index);
-  }
-
-  std::int64_t rowsAffected() const override { return changes_; }
-
- private:
-  int parameterIndex(const std::string& name) const {
-    if (!native_) return sqlite3_bind_parameter_index(stmt_, bindKey(name).c_str());
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i) {
-      const char* n = sqlite3_bind_parameter_name(stmt_, i);
-      if (n != nullptr && upper(n + 1) == upper(name)) return i;
-    }
-    return 0;
-  }
-
-  Value current(int index) const { return valueOf(stmt_, index); }
-
-  Value valueOf(sqlite3_stmt* stmt, int index) const {
-    return columnValue(stmt, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
-                       core_->nls.decimalCharacter);
-  }
-
-  bool step() { return step(core_->db, stmt_); }
-
-  // One step; true on a row. Errors come in Oracle's words.
-  bool step(sqlite3* connection, sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) {
-      sqlite3_reset(stmt);  // ends the statement's read transaction
-      return false;
-    }
-    OraError error = sqliteError(connection, rc);
-    sqlite3_reset(stmt);
-    running_ = false;
-    onRow_ = false;
-    throw error;
-  }
-
-  void reset() {
-    sqlite3_reset(stmt_);
-    running_ = pending_ = onRow_ = buffered_ = false;
-    buffer_.clear();
-    rowIndex_ = -1;
-    changes_ = 0;
-  }
-
-  std::shared_ptr<Core> core_;
-  std::shared_ptr<CachedStatement> entry_;
-  sqlite3_stmt* stmt_;
-  bool native_;
-  std::vector<ColumnInfo> columns_;
-  std::map<int, Value> bound_;
-  bool running_ = false;
-  bool pending_ = false;
-  bool onRow_ = false;
-  bool buffered_ = false;
-  std::vector<std::vector<Value>> buffer_;
-  long rowIndex_ = -1;
-  std::int64_t changes_ = 0;
-};
-
-// A statement the session runs itself: DDL, GRANT, SET ROLE, a PL/SQL block.
-class CommandStatement : public Statement {
- public:
-  using Body = std::function<void(const std::map<std::string, Value>& binds)>;
-  CommandStatement(std::vector<std::string> parameters, Body body)
-      : parameters_(std::move(parameters)), body_(std::move(body)) {}
-
-  const std::vector<std::string>& parameterNames() const override { return parameters_; }
-  void bind(const std::string& name, const Value& value) override {
-    const std::string key = upper(name);
-    bool known = false;
-    for (const std::string& p : parameters_) known = known || upper(p) == key;
-    if (!known) fail(1036, "illegal variable name/number");
-    binds_[key] = value;
-  }
-  void execute() override {
-    if (binds_.size() < parameters_.size()) fail(1008, "not all variables bound");
-    body_(binds_);
-  }
-  bool isQuery() const override { return false; }
-  bool next() override { return false; }
-  int columnCount() const override { return 0; }
-  const ColumnInfo& column(int) const override { throw oraError(1007, "variable not in select list"); }
-  Value value(int) const override { throw oraError(1007, "variable not in select list"); }
-  std::int64_t rowsAffected() const override { return 0; }
-
- private:
-  std::vector<std::string> parameters_;
-  Body body_;
-  std::map<std::string, Value> binds_;
-};
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -599,7 +58,7 @@ class SessionImpl : public Session {
             [&](BlockStatement& s) { return block(sql, std::move(s)); },
             [&](auto& s) -> std::unique_ptr<Statement> {
               auto statement = std::make_shared<std::decay_t<decltype(s)>>(std::move(s));
-              return std::make_unique<CommandStatement>(std::vector<std::string>{},
+              return makeCommandStatement(std::vector<std::string>{},
                                                         [this, statement](const std::map<std::string, Value>&) {
                                                           run(*statement);
                                                         });
@@ -676,7 +135,7 @@ class SessionImpl : public Session {
     } else {
       stmt = core_->prepareSqlite(entry->translation.sql);
     }
-    return std::make_unique<SqlStatement>(core_, entry, stmt, native);
+    return makeSqlStatement(core_, entry, stmt, native);
   }
 
   std::unique_ptr<Statement> translated(const std::string& sql, Translation translation) {
@@ -965,12 +424,12 @@ class SessionImpl : public Session {
       PreparedCall p;
       p.arguments = translateArguments(c.args, sql, *core_);
       for (const std::string& name : p.arguments.parameterNames) {
-        if (seen.insert(upper(name)).second) parameters.push_back(name);
+        if (seen.insert(upperAscii(name)).second) parameters.push_back(name);
       }
       p.call = std::move(c);
       calls->push_back(std::move(p));
     }
-    return std::make_unique<CommandStatement>(
+    return makeCommandStatement(
         parameters, [this, sql, calls](const std::map<std::string, Value>& binds) {
           for (const PreparedCall& c : *calls) runCall(sql, c, binds);
         });
@@ -1003,7 +462,7 @@ class SessionImpl : public Session {
       sqlite3_stmt* stmt = core_->prepareSqlite(c.arguments.sql);
       std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
       for (const std::string& p : c.arguments.parameterNames) {
-        bindValue(stmt, sqlite3_bind_parameter_index(stmt, bindKey(p).c_str()), binds.at(upper(p)));
+        bindValue(stmt, sqlite3_bind_parameter_index(stmt, bindKey(p).c_str()), binds.at(upperAscii(p)));
       }
       const int rc = sqlite3_step(stmt);
       if (rc != SQLITE_ROW) throw sqliteError(core_->db, rc);
@@ -1033,7 +492,7 @@ std::shared_ptr<Core> openCore(const std::string& path) {
     throw unresolved();
   }
   core->path = path;
-  configure(core->db);
+  configureConnection(core->db);
   try {
     {
       Query check(core->db, "SELECT 1 FROM sqlite_master WHERE name = 'oradb_user'");
@@ -1077,7 +536,7 @@ std::unique_ptr<Session> Session::openAsOwner(const std::string& path) {
 
 std::unique_ptr<Session> Session::logon(const std::string& path, const std::string& user, const std::string& password) {
   auto core = openCore(path);
-  const std::string name = upper(user);
+  const std::string name = upperAscii(user);
   Query q(core->db, "SELECT password FROM oradb_user WHERE name = ?1");
   q.bind(1, name);
   if (!q.step() || q.text(0) != password) fail(1017, "invalid username/password; logon denied");

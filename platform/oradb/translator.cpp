@@ -9,11 +9,13 @@
 #include "platform/oradb/errors.h"
 #include "platform/oradb/parser.h"
 #include "platform/oradb/routines.h"
+#include "platform/oradb/text.h"
 
 namespace oradb {
 
 using detail::fail;
 using detail::quotedName;
+using detail::join;
 using detail::unsupported;
 
 std::string quoteIdentifier(const std::string& name) {
@@ -101,25 +103,6 @@ Gen typed(std::string sql, ValueType type, bool atomic = true) {
 }
 
 std::string operand(const Gen& g) { return g.atomic ? g.sql : "(" + g.sql + ")"; }
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string join(const std::vector<std::string>& parts, const std::string& separator) {
-  std::string out;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) out += separator;
-    out += parts[i];
-  }
-  return out;
-}
 
 // The name Oracle gives an unaliased expression: its text without blanks,
 // upper case outside quotes.
@@ -311,7 +294,7 @@ class Translator {
 
   std::string sqlAlias(const std::string& wanted) {
     std::string base;
-    for (char c : lower(wanted)) {
+    for (char c : detail::lowerAscii(wanted)) {
       if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_') base += c;
     }
     if (base.empty()) base = "t";
@@ -589,7 +572,7 @@ class Translator {
 
   static std::string uniqueName(const std::string& name, std::set<std::string>& used) {
     std::string candidate = name;
-    for (int n = 2; !used.insert(upper(candidate)).second; ++n) candidate = name + "_" + std::to_string(n);
+    for (int n = 2; !used.insert(detail::upperAscii(candidate)).second; ++n) candidate = name + "_" + std::to_string(n);
     return candidate;
   }
 
@@ -801,7 +784,7 @@ class Translator {
   }
 
   Gen bind(const std::string& name) {
-    const std::string key = upper(name);
+    const std::string key = detail::upperAscii(name);
     if (bindKeys_.insert(key).second) parameters_.push_back(name);
     std::string sqlName;
     for (char c : key) sqlName += std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' ? c : '_';
@@ -924,7 +907,7 @@ class Translator {
       } else {
         arity(e, 1, 1);
         const Gen a = expr(*e.args[0], scope);
-        out = typed(lower(name) + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
+        out = typed(detail::lowerAscii(name) + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
                     name == "MIN" || name == "MAX" ? a.type : ValueType::Number);
         if (name == "MIN" || name == "MAX") out.declared = a.declared;
       }
@@ -941,13 +924,13 @@ class Translator {
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
       const bool numeric = name == "INSTR" || name == "LENGTH";
-      out = typed(call("ora_" + lower(name), arguments(e, scope), true),
+      out = typed(call("ora_" + detail::lowerAscii(name), arguments(e, scope), true),
                   numeric ? ValueType::Number : ValueType::Text);
       return true;
     }
     if (auto it = kNumber.find(name); it != kNumber.end()) {
       arity(e, it->second.first, it->second.second);
-      out = typed(call("ora_" + lower(name), arguments(e, scope)), ValueType::Number);
+      out = typed(call("ora_" + detail::lowerAscii(name), arguments(e, scope)), ValueType::Number);
       return true;
     }
     if (name == "NVL" || name == "COALESCE") {
@@ -993,7 +976,7 @@ class Translator {
     if (name == "GREATEST" || name == "LEAST") {
       arity(e, 1, 1000);
       const std::vector<Gen> args = arguments(e, scope);
-      out = typed(call("ora_" + lower(name), args), args[0].type);
+      out = typed(call("ora_" + detail::lowerAscii(name), args), args[0].type);
       return true;
     }
     if (name == "TO_CHAR") {
@@ -1021,7 +1004,7 @@ class Translator {
       const std::vector<Gen> args = arguments(e, scope);
       const bool date = args[0].type == ValueType::Date ||
                         (args.size() == 2 && args[0].type == ValueType::Unknown && args[1].type == ValueType::Text);
-      out = typed(call("ora_" + lower(name) + (date ? "_date" : ""), args), date ? ValueType::Date : ValueType::Number);
+      out = typed(call("ora_" + detail::lowerAscii(name) + (date ? "_date" : ""), args), date ? ValueType::Date : ValueType::Number);
       return true;
     }
     if (name == "ADD_MONTHS") {

@@ -1,0 +1,242 @@
+#include <cstdlib>
+
+#include "platform/oradb/core.h"
+#include "platform/oradb/errors.h"
+#include "platform/oradb/routines.h"
+#include "platform/oradb/sqlite_query.h"
+
+namespace oradb {
+
+using detail::fail;
+using detail::oraError;
+
+namespace {
+
+// The schema of unqualified names in the owner's session.
+const char* const kOwnerSchema = "SYSTEM";
+
+// The name of the unique constraint or index on `table` over `columns`.
+std::string uniqueConstraintName(sqlite3* db, const std::string& table, const std::vector<std::string>& columns) {
+  try {
+    Query indexes(db, "SELECT name, origin FROM pragma_index_list(?1) WHERE \"unique\" = 1");
+    indexes.bind(1, table);
+    while (indexes.step()) {
+      Query info(db, "SELECT name FROM pragma_index_info(?1) ORDER BY seqno");
+      info.bind(1, indexes.text(0));
+      std::vector<std::string> indexColumns;
+      while (info.step()) indexColumns.push_back(info.text(0));
+      if (indexColumns != columns) continue;
+      if (indexes.text(1) != "pk") return indexes.text(0);
+      Query pk(db, "SELECT name FROM oradb_constraint WHERE table_name = ?1");
+      pk.bind(1, table);
+      if (pk.step()) return pk.text(0);
+    }
+  } catch (const OraError&) {
+    // Fall through to the table's name.
+  }
+  return table;
+}
+
+}  // namespace
+
+OraError sqliteError(sqlite3* db, int rc) {
+  const std::string message = sqlite3_errmsg(db);
+  const int extended = sqlite3_extended_errcode(db);
+  if (message.rfind("ORA-", 0) == 0 || message.rfind("PLS-", 0) == 0) {
+    return OraError(std::atoi(message.c_str() + 4), message);
+  }
+  const std::string failed = " constraint failed: ";
+  const std::size_t at = message.find(failed);
+  if ((extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) && at != std::string::npos) {
+    // "UNIQUE constraint failed: S.T.A, S.T.B"
+    std::vector<std::string> columns;
+    std::string table;
+    std::string list = message.substr(at + failed.size());
+    for (std::size_t start = 0; start <= list.size();) {
+      std::size_t end = list.find(", ", start);
+      if (end == std::string::npos) end = list.size();
+      const std::string item = list.substr(start, end - start);
+      table = item.substr(0, item.rfind('.'));
+      columns.push_back(item.substr(item.rfind('.') + 1));
+      start = end + 2;
+    }
+    return oraError(1, "unique constraint (" + uniqueConstraintName(db, table, columns) + ") violated");
+  }
+  if (extended == SQLITE_CONSTRAINT_NOTNULL && at != std::string::npos) {
+    return oraError(1400, "cannot insert NULL into (" + detail::quotedName(message.substr(at + failed.size())) + ")");
+  }
+  if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED || (extended & 0xFF) == SQLITE_BUSY) {
+    return oraError(54, "resource busy and acquire with NOWAIT specified or timeout expired");
+  }
+  if (message.find("misuse of aggregate") != std::string::npos ||
+      message.find("aggregate functions are not allowed") != std::string::npos) {
+    return oraError(934, "group function is not allowed here");
+  }
+  return oraError(600, "internal error code, arguments: [sqlite " + std::to_string(extended) + "], [" + message + "]");
+}
+
+void configureConnection(sqlite3* connection) {
+  sqlite3_extended_result_codes(connection, 1);
+  sqlite3_busy_timeout(connection, 30000);
+}
+
+Core::~Core() {
+  for (auto& [sql, entry] : statements_) {
+    for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
+    entry->idle.clear();
+  }
+  sqlite3_close_v2(writer_);
+  sqlite3_close_v2(db);
+}
+
+sqlite3* Core::writer() {
+  if (writer_ != nullptr) return writer_;
+  if (sqlite3_open_v2(path.c_str(), &writer_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    OraError error = sqliteError(writer_, SQLITE_CANTOPEN);
+    sqlite3_close_v2(writer_);
+    writer_ = nullptr;
+    throw error;
+  }
+  configureConnection(writer_);
+  sqlite3_exec(writer_, "PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON", nullptr, nullptr, nullptr);
+  registerBuiltinFunctions(*this, writer_);
+  for (const std::string& name : createdRoutines_) createRoutineFunction(*this, *findRoutine(name), writer_);
+  return writer_;
+}
+
+bool Core::mainIsReading() const {
+  for (sqlite3_stmt* s = sqlite3_next_stmt(db, nullptr); s != nullptr; s = sqlite3_next_stmt(db, s)) {
+    if (sqlite3_stmt_busy(s) != 0 && sqlite3_stmt_readonly(s) != 0) return true;
+  }
+  return false;
+}
+
+void Core::exec(const std::string& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  sqlite3_free(error);
+  if (rc != SQLITE_OK) throw sqliteError(db, rc);
+}
+
+std::shared_ptr<const TableMeta> Core::table(const std::string& qualifiedName) {
+  if (auto it = tables_.find(qualifiedName); it != tables_.end()) return it->second;
+  auto meta = std::make_shared<TableMeta>();
+  meta->name = qualifiedName;
+  Query columns(db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
+  columns.bind(1, qualifiedName);
+  while (columns.step()) {
+    ColumnMeta c;
+    c.name = columns.text(0);
+    describeType(columns.text(1), c);
+    meta->columns.push_back(c);
+  }
+  if (meta->columns.empty()) {
+    Query view(db, "SELECT text FROM oradb_view WHERE name = ?1");
+    view.bind(1, qualifiedName);
+    if (!view.step()) return nullptr;
+    meta->isView = true;
+    meta->viewText = view.text(0);
+  }
+  tables_[qualifiedName] = meta;
+  return meta;
+}
+
+bool Core::sequenceExists(const std::string& qualifiedName) {
+  Query q(db, "SELECT 1 FROM oradb_sequence WHERE name = ?1");
+  q.bind(1, qualifiedName);
+  return q.step();
+}
+
+bool Core::mayAccess(const std::string& qualifiedName, const std::string& privilege) {
+  if (isOwner) return true;
+  std::vector<std::string> grantees{user, "PUBLIC"};
+  grantees.insert(grantees.end(), enabledRoles.begin(), enabledRoles.end());
+  Query q(db, "SELECT 1 FROM oradb_privilege WHERE grantee = ?1 AND object = ?2 AND privilege IN (?3, 'ALL')");
+  for (const std::string& grantee : grantees) {
+    q.bind(1, grantee).bind(2, qualifiedName).bind(3, privilege);
+    if (q.step()) return true;
+    q.reset();
+  }
+  return false;
+}
+
+const Routine* Core::routine(const std::string& qualifiedName) {
+  const Routine* r = findRoutine(qualifiedName);
+  if (r != nullptr && !r->isProcedure && createdRoutines_.insert(r->name).second) {
+    createRoutineFunction(*this, *r, db);
+    if (writer_ != nullptr) createRoutineFunction(*this, *r, writer_);
+  }
+  return r;
+}
+
+std::string Core::currentSchema() { return isOwner ? kOwnerSchema : user; }
+std::string Core::userName() { return isOwner ? kOwnerSchema : user; }
+
+Session& Core::session() {
+  if (owningSession == nullptr) throw oraError(1012, "not logged on");
+  return *owningSession;
+}
+
+std::int64_t Core::nextValue(const std::string& sequence) {
+  Query q(running != nullptr ? running : db,
+          "UPDATE oradb_sequence SET next_value = next_value + increment WHERE name = ?1 "
+          "RETURNING next_value - increment, max_value");
+  q.bind(1, sequence);
+  if (!q.step()) fail(2289, "sequence does not exist");
+  const long long value = q.integer(0);
+  if (!q.isNull(1) && value > q.integer(1)) {
+    fail(8004, "sequence " + sequence.substr(sequence.find('.') + 1) +
+                   ".NEXTVAL exceeds MAXVALUE and cannot be instantiated");
+  }
+  while (q.step()) {
+  }
+  currentValues[sequence] = value;
+  return value;
+}
+
+void Core::invalidate() {
+  ++generation_;
+  for (auto& [sql, entry] : statements_) {
+    for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
+    entry->idle.clear();
+  }
+  statements_.clear();
+  tables_.clear();
+}
+
+std::shared_ptr<CachedStatement> Core::cached(const std::string& sql) {
+  auto it = statements_.find(sql);
+  return it == statements_.end() ? nullptr : it->second;
+}
+
+void Core::remember(const std::string& sql, std::shared_ptr<CachedStatement> entry) {
+  // Distinct texts are few in the export, but a lookup dialog makes one per
+  // search: keep the cache bounded.
+  constexpr std::size_t kMaximumStatements = 256;
+  if (statements_.size() >= kMaximumStatements) invalidate();
+  entry->generation = generation_;
+  statements_[sql] = std::move(entry);
+}
+
+sqlite3_stmt* Core::prepareSqlite(const std::string& sql) {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    OraError error = sqliteError(db, rc);
+    sqlite3_finalize(stmt);
+    throw error;
+  }
+  return stmt;
+}
+
+void Core::release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt) {
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  if (entry->generation == generation_ && entry->idle.size() < 4) {
+    entry->idle.push_back(stmt);
+  } else {
+    sqlite3_finalize(stmt);
+  }
+}
+
+}  // namespace oradb

@@ -1,0 +1,30 @@
+// Small text helpers shared inside the engine.
+#pragma once
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace oradb::detail {
+
+// ASCII letters to upper (lower) case; identifiers and keywords are ASCII.
+inline std::string upperAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+inline std::string lowerAscii(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+inline std::string join(const std::vector<std::string>& parts, const std::string& separator) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += separator;
+    out += parts[i];
+  }
+  return out;
+}
+
+}  // namespace oradb::detail
