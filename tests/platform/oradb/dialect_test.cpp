@@ -117,6 +117,13 @@ const Case kCases[] = {
     {"select x.\"NAME\" from (select name from s.t where id = 2) x", "bruno"},
     {"select t.id from s.t t join s.t u on u.id = t.id where t.id = 2", "2"},
     {"select u.name from s.t t left join s.t u on u.id = t.id + 10 where t.id = 2", "<null>"},
+    // The lookup dialogs' wrapping: a derived table without alias, quoted
+    // result names, text comparison of numbers and dates, a ROWID column.
+    {"SELECT * FROM (\r\nselect rowid, name from s.t where id = 1\r\n)\r\n/* Clausula WHERE */", "1|Ana"},
+    {"SELECT count(*) FROM (\r\nselect * from s.t\r\n)\r\nWHERE Upper(\"NAME\") LIKE '%RUNO%' ", "1"},
+    {"SELECT count(*) FROM (select * from s.t) WHERE Upper(\"DAY\") LIKE '%MAR%' ", "3"},
+    {"SELECT \"ID\" FROM (select * from s.t) WHERE Upper(\"ID\") LIKE '4%' ORDER BY \"ID\"", "4"},
+    {"SELECT \"ID\" FROM (select * from s.t) WHERE \"ID\" >= '3' ORDER BY \"ID\" DESC", "4;3"},
 };
 
 class DialectCases : public Dialect, public ::testing::WithParamInterface<Case> {};

@@ -168,3 +168,27 @@ TEST_F(Security, SequenceValuesNeverRepeatAcrossProcesses) {
 
 }  // namespace
 }  // namespace oradb::testing
+
+namespace oradb::testing {
+namespace {
+
+TEST_F(Security, RolePasswordsAreTakenAsWritten) {
+  run("create role digits_role identified by 9ABC0DEF");
+  run("grant digits_role to clerk");
+  EXPECT_EQ(error(*clerk_, "SET ROLE DIGITS_ROLE IDENTIFIED BY 9abc0def"),
+            "ORA-01979: missing or invalid password for role 'DIGITS_ROLE'");
+  EXPECT_EQ(error(*clerk_, "SET ROLE DIGITS_ROLE IDENTIFIED BY 9ABC0DEF"), "");
+}
+
+TEST_F(Security, ViewsReadTheirTablesWithTheOwnersRights) {
+  run("create table app.secret (id number(4), name varchar2(10))");
+  run("insert into app.secret values (1, 'hidden')");
+  run("create view app.visible as select id from app.secret");
+  run("grant select on app.visible to app_user");
+  clerk_->execute("SET ROLE APP_USER IDENTIFIED BY RolePw");
+  EXPECT_EQ(rows(*clerk_, "select id from app.visible"), (std::vector<std::string>{"1"}));
+  EXPECT_EQ(error(*clerk_, "select id from app.secret"), "ORA-00942: table or view does not exist");
+}
+
+}  // namespace
+}  // namespace oradb::testing
