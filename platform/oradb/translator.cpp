@@ -832,8 +832,16 @@ class Translator {
     return typed(sql, commonType(results));
   }
 
-  // The type of a choice among values (CASE, DECODE, NVL): the first known
-  // one; Oracle refuses a mix of numbers and text.
+  // The type of DECODE, NVL and NVL2: that of the first result whose type
+  // is known; Oracle converts the others to it.
+  static ValueType firstType(const std::vector<Gen>& values) {
+    for (const Gen& g : values) {
+      if (g.type != ValueType::Unknown) return g.type;
+    }
+    return ValueType::Unknown;
+  }
+
+  // The type of CASE and COALESCE: Oracle refuses a mix of numbers and text.
   static ValueType commonType(const std::vector<Gen>& values) {
     ValueType type = ValueType::Unknown;
     for (const Gen& g : values) {
@@ -936,7 +944,7 @@ class Translator {
     if (name == "NVL" || name == "COALESCE") {
       arity(e, 2, name == "NVL" ? 2 : 1000);
       const std::vector<Gen> args = arguments(e, scope);
-      out = typed(call("coalesce", args), commonType(args));
+      out = typed(call("coalesce", args), name == "NVL" ? firstType(args) : commonType(args));
       return true;
     }
     if (name == "NVL2") {
@@ -944,7 +952,7 @@ class Translator {
       const std::vector<Gen> args = arguments(e, scope);
       out = typed("CASE WHEN " + operand(args[0]) + " IS NOT NULL THEN " + args[1].sql + " ELSE " + args[2].sql +
                       " END",
-                  commonType({args[1], args[2]}));
+                  firstType({args[1], args[2]}));
       return true;
     }
     if (name == "NULLIF") {
@@ -970,7 +978,7 @@ class Translator {
         sql += " ELSE " + args[i].sql;
         results.push_back(args[i]);
       }
-      out = typed(sql + " END", commonType(results));
+      out = typed(sql + " END", firstType(results));
       return true;
     }
     if (name == "GREATEST" || name == "LEAST") {

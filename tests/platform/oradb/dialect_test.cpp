@@ -62,6 +62,7 @@ const Case kCases[] = {
     {"select nvl(name,'-') from s.t where id = 3", "-"},
     {"select nvl2(name,'y','n') from s.t where id = 3", "n"},
     {"select coalesce(null,null,3) from dual", "3"},
+    {"select decode(1,1,'A',0)||nvl(name,0) from s.t where id = 3", "A0"},
     {"select case when id = 1 then 'one' end from s.t where id = 2", "<null>"},
     {"select case code when 'A' then 'first' else 'other' end from s.t where id = 1", "first"},
     {"select greatest(1,3,2)||least('b','a') from dual", "3a"},
