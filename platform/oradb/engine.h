@@ -64,9 +64,15 @@ class Statement {
   virtual ~Statement() = default;
   // Distinct bind variable names in order of first occurrence, as written.
   virtual const std::vector<std::string>& parameterNames() const = 0;
+  // ORA-01036 for a name the statement does not have. The empty text binds
+  // null; a Date binds its Julian day.
   virtual void bind(const std::string& name, const Value& value) = 0;
   // Runs the statement (committed on its own unless the session is inside an
-  // explicit transaction). A query is then positioned before its first row.
+  // explicit transaction); ORA-01008 when a bind variable has no value. A
+  // query is then positioned before its first row; its errors at opening
+  // are raised here, later ones by next(). Values come back as the column's
+  // type says: NUMBER as Integer or Real, DATE as Date, text as Text (CHAR
+  // blank-padded as stored).
   virtual void execute() = 0;
   virtual bool isQuery() const = 0;
   // Moves to the next row; false past the last one.
@@ -116,17 +122,23 @@ class Session {
   virtual ~Session() = default;
 
   // Creates a new, empty database file with the schema owner as its only
-  // user. Fails when the file exists.
+  // user. Fails (rtl::DatabaseError) when the file exists.
   static void createDatabase(const std::string& path);
-  // Opens a session as the schema owner, who may do everything.
+  // Opens a session as the schema owner, who may do everything (DDL, GRANT,
+  // CREATE USER/ROLE); unqualified names are in schema SYSTEM.
   static std::unique_ptr<Session> openAsOwner(const std::string& path);
-  // Opens a session as `user`: ORA-01017 for a wrong user or password,
-  // ORA-12154 when the file does not exist.
+  // Opens a session as `user` (matched without regard to case; the password
+  // with regard to case): ORA-01017 for a wrong user or password, ORA-12154
+  // when the file does not exist or is not an engine database. Roles granted
+  // to the user are enabled only by SET ROLE.
   static std::unique_ptr<Session> logon(const std::string& path, const std::string& user,
                                         const std::string& password);
 
   // Prepares one statement (a query, DML, DDL, SET ROLE, or a PL/SQL block
-  // of procedure calls). Errors are OraError.
+  // of procedure calls). Errors are OraError. Queries and DML are translated
+  // and prepared once per distinct text and session, then reused. A
+  // statement may outlive its session; a routine it calls then cannot reach
+  // the session (ORA-01012).
   virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
   // Prepares and executes a statement without bind variables.
   virtual void execute(const std::string& sql) = 0;
