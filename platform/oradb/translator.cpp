@@ -77,6 +77,11 @@ struct Source {
 struct Scope {
   std::vector<Source> sources;
   const Scope* outer = nullptr;
+  // For Oracle's grouping rule: while the select list, HAVING and ORDER BY
+  // are translated, columns of this block met outside an aggregate.
+  mutable bool recording = false;
+  mutable int aggregateDepth = 0;
+  mutable std::vector<std::string> ungrouped;
 };
 
 // A translated expression.
@@ -352,7 +357,11 @@ class Translator {
           foundSource = source;
         }
       }
-      if (found != nullptr) return columnGen(*foundSource, *found);
+      if (found != nullptr) {
+        Gen g = columnGen(*foundSource, *found);
+        if (s->recording && s->aggregateDepth == 0) s->ungrouped.push_back(g.sql);
+        return g;
+      }
       if (name == "ROWID" && qualified.size() == 1 && qualified[0]->hasRowid) return rowid(*qualified[0]);
       // A qualifier that names a FROM item of this query block ends the search.
       if (n.size() > 1) break;
@@ -508,7 +517,9 @@ class Translator {
       // Sequences may be named in the select list of the statement's own
       // query block, when it neither groups nor removes duplicates.
       sequencesAllowed_ = &b == topLevel_ && b.groupBy.empty() && !b.distinct;
+      scope.recording = true;
       Gen g = expr(*item.expr, scope);
+      scope.recording = false;
       sequencesAllowed_ = false;
       Column c;
       if (!item.alias.empty()) {
@@ -537,11 +548,10 @@ class Translator {
       }
       sql += "\nWHERE " + join(parts, " AND ");
     }
-    if (!b.groupBy.empty()) {
-      std::vector<std::string> parts;
-      for (const ExprPtr& e : b.groupBy) parts.push_back(expr(*e, scope).sql);
-      sql += "\nGROUP BY " + join(parts, ", ");
-    }
+    std::vector<std::string> groups;
+    for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
+    if (!groups.empty()) sql += "\nGROUP BY " + join(groups, ", ");
+    scope.recording = true;
     if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
     if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
       unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
@@ -561,6 +571,8 @@ class Translator {
       sql += "\nORDER BY " + join(parts, ", ");
       result.orderedOrLimited = true;
     }
+    scope.recording = false;
+    if (aggregated) checkGrouping(scope.ungrouped, groups);
     if (!limit.empty()) {
       sql += "\nLIMIT " + limit;
       result.orderedOrLimited = true;
@@ -568,6 +580,18 @@ class Translator {
     }
     result.sql = sql;
     return result;
+  }
+
+  // Oracle refuses a column outside an aggregate that no GROUP BY
+  // expression holds; SQLite would take it from an arbitrary row.
+  static void checkGrouping(const std::vector<std::string>& columns, const std::vector<std::string>& groups) {
+    for (const std::string& column : columns) {
+      bool grouped = false;
+      for (const std::string& g : groups) grouped = grouped || g.find(column) != std::string::npos;
+      if (grouped) continue;
+      if (groups.empty()) fail(937, "not a single-group group function");
+      fail(979, "not a GROUP BY expression");
+    }
   }
 
   static std::string uniqueName(const std::string& name, std::set<std::string>& used) {
@@ -914,7 +938,9 @@ class Translator {
         out = typed("count(*)", ValueType::Number);
       } else {
         arity(e, 1, 1);
+        ++scope.aggregateDepth;
         const Gen a = expr(*e.args[0], scope);
+        --scope.aggregateDepth;
         out = typed(detail::lowerAscii(name) + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
                     name == "MIN" || name == "MAX" ? a.type : ValueType::Number);
         if (name == "MIN" || name == "MAX") out.declared = a.declared;
