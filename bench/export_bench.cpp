@@ -7,6 +7,9 @@
 //   export_bench query DB DAYS    the engine alone: the same statements with
 //                                 the same parameters, every row stepped
 //                                 through, no value turned into text, no file
+//   export_bench plan DB          the query plan of every statement, as SQLite
+//                                 runs them (look for SCAN of a large table
+//                                 inside a loop)
 //
 // Prints "name: value" lines: seconds, lines, bytes, largest file, peak RSS.
 #include <sys/resource.h>
@@ -106,11 +109,35 @@ long long runQueries(const std::string& db, rtl::DateTime first, rtl::DateTime l
   return rows;
 }
 
+// Prints SQLite's plan of each of the export's statements.
+void printPlans(const std::string& db) {
+  auto session = oradb::Session::openAsOwner(db);
+  const std::pair<const char*, const std::vector<std::string>*> statements[] = {
+      {"Q_EmpresaSelecionada", &queries::kEmpresaSelecionada}, {"Q_Cabecalho", &queries::kCabecalho},
+      {"Q_CabecalhoMovimento", &queries::kCabecalhoMovimento}, {"Q_Fim", &queries::kFim},
+      {"Q_Produto", &queries::kProduto},     {"Q_CDS", &queries::kCDS},
+      {"Q_PosicaoEstoque", &queries::kPosicaoEstoque}, {"Q_Vendas", &queries::kVendas},
+      {"Q_Clientes", &queries::kClientes},   {"Q_ResumoVendas", &queries::kResumoVendas},
+      {"Q_historico", &queries::kHistorico},
+  };
+  for (const auto& [name, text] : statements) {
+    std::printf("%s\n", name);
+    auto plan = session->prepareNative("EXPLAIN QUERY PLAN " + session->translate(joined(*text)));
+    plan->execute();
+    while (plan->next()) std::printf("  %s\n", plan->value(3).text.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "plan") {
+    erp::registerRoutines();
+    printPlans(argv[2]);
+    return 0;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: export_bench export|query DB DAYS\n");
+    std::fprintf(stderr, "usage: export_bench export|query DB DAYS | export_bench plan DB\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -148,7 +175,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("seconds: %.3f\nrows: %lld\npeak_rss_mib: %.1f\n", seconds, rows, peakRssMiB());
   } else {
-    std::fprintf(stderr, "usage: export_bench export|query DB DAYS\n");
+    std::fprintf(stderr, "usage: export_bench export|query DB DAYS | export_bench plan DB\n");
     return 2;
   }
   return 0;
