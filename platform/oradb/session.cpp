@@ -41,110 +41,12 @@ struct Overloaded : Ts... {
 template <class... Ts>
 Overloaded(Ts...) -> Overloaded<Ts...>;
 
-class SessionImpl : public Session {
+// What the session does itself: DDL, security statements, transaction
+// statements and PL/SQL blocks. A command holds the session's core, so a
+// statement made of it stays valid after the Session object is gone.
+class Commands {
  public:
-  explicit SessionImpl(std::shared_ptr<Core> core) : core_(std::move(core)) { core_->owningSession = this; }
-  ~SessionImpl() override { core_->owningSession = nullptr; }
-
-  std::unique_ptr<Statement> prepare(const std::string& sql) override {
-    if (auto entry = core_->cached(sql)) return sqlStatement(entry, false);
-    ParsedStatement parsed = parseStatement(sql);
-    return std::visit(
-        Overloaded{
-            [&](QueryStatement& s) { return translated(sql, translateQuery(*s.select, sql, *core_)); },
-            [&](InsertStatement& s) { return translated(sql, translateInsert(s, sql, *core_)); },
-            [&](UpdateStatement& s) { return translated(sql, translateUpdate(s, sql, *core_)); },
-            [&](DeleteStatement& s) { return translated(sql, translateDelete(s, sql, *core_)); },
-            [&](BlockStatement& s) { return block(sql, std::move(s)); },
-            [&](auto& s) -> std::unique_ptr<Statement> {
-              auto statement = std::make_shared<std::decay_t<decltype(s)>>(std::move(s));
-              return makeCommandStatement(std::vector<std::string>{},
-                                                        [this, statement](const std::map<std::string, Value>&) {
-                                                          run(*statement);
-                                                        });
-            }},
-        parsed);
-  }
-
-  void execute(const std::string& sql) override { prepare(sql)->execute(); }
-
-  std::string translate(const std::string& sql) override {
-    if (auto entry = core_->cached(sql)) return entry->translation.sql;
-    ParsedStatement parsed = parseStatement(sql);
-    if (auto* q = std::get_if<QueryStatement>(&parsed)) return translateQuery(*q->select, sql, *core_).sql;
-    if (auto* i = std::get_if<InsertStatement>(&parsed)) return translateInsert(*i, sql, *core_).sql;
-    if (auto* u = std::get_if<UpdateStatement>(&parsed)) return translateUpdate(*u, sql, *core_).sql;
-    if (auto* d = std::get_if<DeleteStatement>(&parsed)) return translateDelete(*d, sql, *core_).sql;
-    detail::fail(900, "invalid SQL statement");
-  }
-
-  void begin() override {
-    if (core_->explicitTransaction) throw rtl::DatabaseError("a transaction is already open");
-    core_->exec("BEGIN IMMEDIATE");
-    core_->explicitTransaction = true;
-  }
-  void commit() override {
-    if (!core_->explicitTransaction) return;
-    core_->exec("COMMIT");
-    core_->explicitTransaction = false;
-  }
-  void rollback() override {
-    if (!core_->explicitTransaction) return;
-    core_->explicitTransaction = false;
-    core_->exec("ROLLBACK");
-  }
-
-  NlsSettings& nls() override { return core_->nls; }
-  void setContext(const std::string& key, const Value& value) override { core_->contextValues[key] = value; }
-  Value context(const std::string& key) const override {
-    auto it = core_->contextValues.find(key);
-    return it == core_->contextValues.end() ? Value::null() : it->second;
-  }
-
-  std::unique_ptr<Statement> prepareNative(const std::string& sqliteSql) override {
-    const std::string key = std::string("\x01native:") + sqliteSql;
-    auto entry = core_->cached(key);
-    if (!entry) {
-      entry = std::make_shared<CachedStatement>();
-      sqlite3_stmt* stmt = core_->prepareSqlite(sqliteSql);
-      Translation& t = entry->translation;
-      t.sql = sqliteSql;
-      t.isQuery = sqlite3_column_count(stmt) > 0;
-      for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-        const char* n = sqlite3_bind_parameter_name(stmt, i);
-        t.parameterNames.push_back(n == nullptr ? std::to_string(i) : n + 1);
-      }
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const char* type = sqlite3_column_decltype(stmt, i);
-        ColumnMeta meta;
-        describeType(type == nullptr ? "" : type, meta);
-        t.columns.push_back({sqlite3_column_name(stmt, i), meta.type, meta.valueType});
-      }
-      entry->idle.push_back(stmt);
-      core_->remember(key, entry);
-    }
-    return sqlStatement(entry, true);
-  }
-
- private:
-  std::unique_ptr<Statement> sqlStatement(const std::shared_ptr<CachedStatement>& entry, bool native) {
-    sqlite3_stmt* stmt = nullptr;
-    if (!entry->idle.empty()) {
-      stmt = entry->idle.back();
-      entry->idle.pop_back();
-    } else {
-      stmt = core_->prepareSqlite(entry->translation.sql);
-    }
-    return makeSqlStatement(core_, entry, stmt, native);
-  }
-
-  std::unique_ptr<Statement> translated(const std::string& sql, Translation translation) {
-    auto entry = std::make_shared<CachedStatement>();
-    entry->translation = std::move(translation);
-    entry->idle.push_back(core_->prepareSqlite(entry->translation.sql));
-    core_->remember(sql, entry);
-    return sqlStatement(entry, false);
-  }
+  explicit Commands(std::shared_ptr<Core> core) : core_(std::move(core)) {}
 
   void requireOwner() {
     if (!core_->isOwner) fail(1031, "insufficient privileges");
@@ -402,11 +304,9 @@ class SessionImpl : public Session {
   }
 
   void run(const TransactionStatement& s) {
-    if (s.commit) {
-      commit();
-    } else {
-      rollback();
-    }
+    if (!core_->explicitTransaction) return;
+    core_->exec(s.commit ? "COMMIT" : "ROLLBACK");
+    core_->explicitTransaction = false;
   }
 
   // --- PL/SQL blocks -------------------------------------------------------------
@@ -430,12 +330,12 @@ class SessionImpl : public Session {
       calls->push_back(std::move(p));
     }
     return makeCommandStatement(
-        parameters, [this, sql, calls](const std::map<std::string, Value>& binds) {
-          for (const PreparedCall& c : *calls) runCall(sql, c, binds);
+        parameters, [self = *this, sql, calls](const std::map<std::string, Value>& binds) {
+          for (const PreparedCall& c : *calls) self.runCall(sql, c, binds);
         });
   }
 
-  [[noreturn]] void plsError(const std::string& sql, std::size_t offset, const std::string& error) {
+  [[noreturn]] static void plsError(const std::string& sql, std::size_t offset, const std::string& error) {
     int line = 0;
     int column = 0;
     lineAndColumn(sql, offset, line, column);
@@ -443,7 +343,7 @@ class SessionImpl : public Session {
     throw OraError(6550, at + error + "\n" + at + "PL/SQL: Statement ignored");
   }
 
-  void runCall(const std::string& sql, const PreparedCall& c, const std::map<std::string, Value>& binds) {
+  void runCall(const std::string& sql, const PreparedCall& c, const std::map<std::string, Value>& binds) const {
     const std::string name = join(c.call.names, ".");
     const Routine* routine = findRoutine(name);
     const std::string package = name.substr(0, name.rfind('.'));
@@ -478,6 +378,114 @@ class SessionImpl : public Session {
       if (std::strncmp(e.what(), "ORA-", 4) == 0) throw OraError(std::atoi(e.what() + 4), e.what());
       throw OraError(20000, std::string("ORA-20000: ") + e.what());
     }
+  }
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+class SessionImpl : public Session {
+ public:
+  explicit SessionImpl(std::shared_ptr<Core> core) : core_(std::move(core)) { core_->owningSession = this; }
+  ~SessionImpl() override { core_->owningSession = nullptr; }
+
+  std::unique_ptr<Statement> prepare(const std::string& sql) override {
+    if (auto entry = core_->cached(sql)) return sqlStatement(entry, false);
+    ParsedStatement parsed = parseStatement(sql);
+    return std::visit(
+        Overloaded{
+            [&](QueryStatement& s) { return translated(sql, translateQuery(*s.select, sql, *core_)); },
+            [&](InsertStatement& s) { return translated(sql, translateInsert(s, sql, *core_)); },
+            [&](UpdateStatement& s) { return translated(sql, translateUpdate(s, sql, *core_)); },
+            [&](DeleteStatement& s) { return translated(sql, translateDelete(s, sql, *core_)); },
+            [&](BlockStatement& s) { return Commands(core_).block(sql, std::move(s)); },
+            [&](auto& s) -> std::unique_ptr<Statement> {
+              auto statement = std::make_shared<std::decay_t<decltype(s)>>(std::move(s));
+              return makeCommandStatement({}, [commands = Commands(core_), statement](const auto&) mutable {
+                commands.run(*statement);
+              });
+            }},
+        parsed);
+  }
+
+  void execute(const std::string& sql) override { prepare(sql)->execute(); }
+
+  std::string translate(const std::string& sql) override {
+    if (auto entry = core_->cached(sql)) return entry->translation.sql;
+    ParsedStatement parsed = parseStatement(sql);
+    if (auto* q = std::get_if<QueryStatement>(&parsed)) return translateQuery(*q->select, sql, *core_).sql;
+    if (auto* i = std::get_if<InsertStatement>(&parsed)) return translateInsert(*i, sql, *core_).sql;
+    if (auto* u = std::get_if<UpdateStatement>(&parsed)) return translateUpdate(*u, sql, *core_).sql;
+    if (auto* d = std::get_if<DeleteStatement>(&parsed)) return translateDelete(*d, sql, *core_).sql;
+    detail::fail(900, "invalid SQL statement");
+  }
+
+  void begin() override {
+    if (core_->explicitTransaction) throw rtl::DatabaseError("a transaction is already open");
+    core_->exec("BEGIN IMMEDIATE");
+    core_->explicitTransaction = true;
+  }
+  void commit() override {
+    if (!core_->explicitTransaction) return;
+    core_->exec("COMMIT");
+    core_->explicitTransaction = false;
+  }
+  void rollback() override {
+    if (!core_->explicitTransaction) return;
+    core_->explicitTransaction = false;
+    core_->exec("ROLLBACK");
+  }
+
+  NlsSettings& nls() override { return core_->nls; }
+  void setContext(const std::string& key, const Value& value) override { core_->contextValues[key] = value; }
+  Value context(const std::string& key) const override {
+    auto it = core_->contextValues.find(key);
+    return it == core_->contextValues.end() ? Value::null() : it->second;
+  }
+
+  std::unique_ptr<Statement> prepareNative(const std::string& sqliteSql) override {
+    const std::string key = std::string("\x01native:") + sqliteSql;
+    auto entry = core_->cached(key);
+    if (!entry) {
+      entry = std::make_shared<CachedStatement>();
+      sqlite3_stmt* stmt = core_->prepareSqlite(sqliteSql);
+      Translation& t = entry->translation;
+      t.sql = sqliteSql;
+      t.isQuery = sqlite3_column_count(stmt) > 0;
+      for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+        const char* n = sqlite3_bind_parameter_name(stmt, i);
+        t.parameterNames.push_back(n == nullptr ? std::to_string(i) : n + 1);
+      }
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        const char* type = sqlite3_column_decltype(stmt, i);
+        ColumnMeta meta;
+        describeType(type == nullptr ? "" : type, meta);
+        t.columns.push_back({sqlite3_column_name(stmt, i), meta.type, meta.valueType});
+      }
+      entry->idle.push_back(stmt);
+      core_->remember(key, entry);
+    }
+    return sqlStatement(entry, true);
+  }
+
+ private:
+  std::unique_ptr<Statement> sqlStatement(const std::shared_ptr<CachedStatement>& entry, bool native) {
+    sqlite3_stmt* stmt = nullptr;
+    if (!entry->idle.empty()) {
+      stmt = entry->idle.back();
+      entry->idle.pop_back();
+    } else {
+      stmt = core_->prepareSqlite(entry->translation.sql);
+    }
+    return makeSqlStatement(core_, entry, stmt, native);
+  }
+
+  std::unique_ptr<Statement> translated(const std::string& sql, Translation translation) {
+    auto entry = std::make_shared<CachedStatement>();
+    entry->translation = std::move(translation);
+    entry->idle.push_back(core_->prepareSqlite(entry->translation.sql));
+    core_->remember(sql, entry);
+    return sqlStatement(entry, false);
   }
 
   std::shared_ptr<Core> core_;

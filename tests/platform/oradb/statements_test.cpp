@@ -189,3 +189,21 @@ TEST_F(Statements, LongIntegersKeepEveryDigit) {
 
 }  // namespace
 }  // namespace oradb::testing
+
+namespace oradb::testing {
+namespace {
+
+TEST_F(Statements, StatementsOutliveTheirSession) {
+  auto create = owner_->prepare("create sequence s.late");
+  auto query = owner_->prepare("select count(*) from s.t");
+  owner_.reset();
+  create->execute();
+  query->execute();
+  ASSERT_TRUE(query->next());
+  EXPECT_EQ(show(query->value(0)), "0");
+  owner_ = Session::openAsOwner(path_);
+  EXPECT_EQ(rows("select s.late.nextval from dual"), (std::vector<std::string>{"1"}));
+}
+
+}  // namespace
+}  // namespace oradb::testing
