@@ -6,6 +6,19 @@
 // procedure calls, Oracle's functions and Oracle-worded errors.
 //
 // This is the public interface; everything else in this folder is inside.
+//
+// Where the engine knowingly differs from Oracle:
+// - VARCHAR2(n) and CHAR(n) count characters, not bytes.
+// - A CHAR column compares blank-padded with any text, binds included
+//   (Oracle pads only against CHAR values and literals).
+// - Numbers are doubles kept to 15 significant digits (integers below 2^53
+//   keep all their digits); Oracle carries 38.
+// - A query reads the database as it is at each step, not as of its start:
+//   rows the same session writes while the query is open may appear in it.
+// - Unqualified names of the owner's session are in schema SYSTEM, those of
+//   a user in the user's own schema; there are no synonyms besides DUAL.
+// - Constructs Oracle has and the engine does not translate fail with
+//   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once
 
 #include <cstdint>
