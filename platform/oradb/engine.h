@@ -13,8 +13,9 @@
 //   (Oracle pads only against CHAR values and literals).
 // - Numbers are doubles kept to 15 significant digits (integers below 2^53
 //   keep all their digits); Oracle carries 38.
-// - A query reads the database as it is at each step, not as of its start:
-//   rows the same session writes while the query is open may appear in it.
+// - Rows a session writes while one of its queries is open may appear in
+//   that query (other sessions' writes do not: a query reads the file as it
+//   was when the query started).
 // - Unqualified names of the owner's session are in schema SYSTEM, those of
 //   a user in the user's own schema; there are no synonyms besides DUAL.
 // - Constructs Oracle has and the engine does not translate fail with
