@@ -1,6 +1,8 @@
 #include "platform/oradb/translator.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -475,20 +477,22 @@ class Translator {
         else if (op == "<=") op = ">=";
         else if (op == ">=") op = "<=";
       }
-      const Gen n = expr(other, Scope{});
-      if (op == "<=") {
-        limit = n.sql;
-      } else if (op == "<") {
-        limit = "(" + operand(n) + " - 1)";
-      } else if (op == "=") {
-        // ROWNUM = 1 keeps the first row; ROWNUM = n for any other n keeps none.
-        if (other.kind == ExprKind::Number) {
-          limit = std::atof(other.text.c_str()) == 1.0 ? "1" : "0";
+      if (op != "<=" && op != "<" && op != "=") unsupported("ROWNUM " + op + " n");
+      // ROWNUM counts whole rows: ROWNUM <= 2.5 keeps 2, ROWNUM < 2.5 keeps
+      // 2, ROWNUM = 1 keeps the first row and ROWNUM = n for any other n none.
+      if (other.kind == ExprKind::Number) {
+        const double n = std::atof(other.text.c_str());
+        const double rows = op == "<=" ? std::floor(n) : op == "<" ? std::ceil(n) - 1 : (n == 1.0 ? 1 : 0);
+        limit = std::to_string(static_cast<long long>(std::max(rows, 0.0)));
+      } else {
+        const Gen n = expr(other, Scope{});
+        if (op == "<=") {
+          limit = "CAST(ora_floor(" + n.sql + ") AS INTEGER)";
+        } else if (op == "<") {
+          limit = "CAST(ora_ceil(" + n.sql + ") AS INTEGER) - 1";
         } else {
           limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
         }
-      } else {
-        unsupported("ROWNUM " + op + " n");
       }
     }
     return filter;

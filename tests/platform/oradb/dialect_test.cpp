@@ -100,6 +100,8 @@ const Case kCases[] = {
     {"select count(*) from (select id from s.t where rownum <= 2)", "2"},
     {"select count(*) from (select id from s.t where rownum < 2)", "1"},
     {"select count(*) from (select id from s.t where rownum = 2)", "0"},
+    {"select count(*) from (select id from s.t where rownum <= 2.5)", "2"},
+    {"select count(*) from (select id from s.t where 3 > rownum)", "2"},
     {"select (select 'k' from s.t t where t.id > 1 and rownum = 1) from dual", "k"},
     // CHAR(n) is stored padded and compared blank-padded.
     {"select code||'|' from s.t where code = 'BB'", "BB |"},
@@ -167,6 +169,14 @@ TEST_F(Dialect, BindVariablesAreMatchedWithoutRegardToCaseAndShareOneValue) {
   ASSERT_TRUE(statement->next());
   EXPECT_EQ(show(statement->value(0)), "2");
   EXPECT_FALSE(statement->next());
+}
+
+TEST_F(Dialect, RownumLimitFromABindVariable) {
+  auto statement = owner_->prepare("select count(*) from (select id from s.t where rownum < :n)");
+  statement->bind("n", Value::ofReal(3.5));
+  statement->execute();
+  ASSERT_TRUE(statement->next());
+  EXPECT_EQ(show(statement->value(0)), "3");
 }
 
 TEST_F(Dialect, EmptyTextBoundIsNull) {
