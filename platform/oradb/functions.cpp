@@ -641,6 +641,48 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   });
 }
 
+// --- aggregates ----------------------------------------------------------------
+
+// SUM as Oracle's decimal sum comes out: integers added exactly, other
+// values in extended precision, the result kept to 15 significant digits.
+struct Sum {
+  bool any = false;
+  bool integral = true;
+  long long integer = 0;
+  long double real = 0;
+};
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return;
+    auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
+    if (sum == nullptr) return sqlite3_result_error_nomem(ctx);
+    sum->any = true;
+    if (sum->integral && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        !__builtin_add_overflow(sum->integer, sqlite3_value_int64(argv[0]), &sum->integer)) {
+      return;
+    }
+    if (sum->integral) {
+      sum->real = static_cast<long double>(sum->integer);
+      sum->integral = false;
+      if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+        sum->real += static_cast<long double>(sqlite3_value_int64(argv[0]));
+        return;
+      }
+    }
+    sum->real += static_cast<long double>(numberOf(coreOf(ctx), argv[0]));
+  });
+}
+
+void sumFinal(sqlite3_context* ctx) {
+  guarded(ctx, [&] {
+    auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
+    if (sum == nullptr || !sum->any) return sqlite3_result_null(ctx);
+    if (sum->integral) return sqlite3_result_int64(ctx, sum->integer);
+    resultNumber(ctx, static_cast<double>(sum->real));
+  });
+}
+
 // --- registered routines -----------------------------------------------------
 
 struct RoutineBinding {
@@ -736,6 +778,8 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_fit_number", 4, fitNumberFn);
   add("ora_fit_text", 4, fitTextFn);
   add("ora_fit_date", 2, fitDateFn);
+  sqlite3_create_function_v2(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr, sumStep,
+                             sumFinal, nullptr);
 }
 
 void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection) {

@@ -945,7 +945,8 @@ class Translator {
         ++scope.aggregateDepth;
         const Gen a = expr(*e.args[0], scope);
         --scope.aggregateDepth;
-        out = typed(detail::lowerAscii(name) + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
+        const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
+        out = typed(function + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
                     name == "MIN" || name == "MAX" ? a.type : ValueType::Number);
         if (name == "MIN" || name == "MAX") out.declared = a.declared;
       }

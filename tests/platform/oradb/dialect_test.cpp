@@ -114,6 +114,9 @@ const Case kCases[] = {
     {"select id from s.t t where exists (select 1 from s.t u where u.id = t.id + 1) order by id", "1;2;3"},
     {"select id from s.t where id not in (select id from s.t where id > 1)", "1"},
     {"select max(id) from s.t having count(*) > 3", "4"},
+    {"select count(*) from (select 0.1 x from s.t union all select 0.1 from s.t union all select 0.1 from s.t) "
+     "having sum(x) = 1.2", "12"},
+    {"select sum(id), sum(distinct 2), sum(name) from s.t where id = 2 and name is null", "<null>|<null>|<null>"},
     // Names: case-insensitive unless quoted, one value per bind name.
     {"select T.Id from S.T t where T.ID = 1", "1"},
     {"select \"ID\" from s.t where \"ID\" = 1", "1"},
