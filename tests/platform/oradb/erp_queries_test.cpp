@@ -199,7 +199,7 @@ TEST_F(ErpQueries, SummaryTotalsUseTheSessionsDecimalComma) {
 }
 
 TEST_F(ErpQueries, HistoryRowWithTheNextSequenceValue) {
-  EXPECT_TRUE(export_("Q_historico.sql").empty());
+  EXPECT_TRUE(export_("historico_select.sql").empty());
   EXPECT_EQ(export_("GetSequencial.sql"), (std::vector<std::string>{"1"}));
   EXPECT_EQ(export_("GetSequencial.sql"), (std::vector<std::string>{"2"}));
   auto insert = user_->prepare(
@@ -216,7 +216,7 @@ TEST_F(ErpQueries, HistoryRowWithTheNextSequenceValue) {
   insert->bind("mensagem", Value::ofText(""));
   insert->execute();
   EXPECT_EQ(insert->rowsAffected(), 1);
-  EXPECT_EQ(export_("Q_historico.sql"),
+  EXPECT_EQ(export_("historico_select.sql"),
             (std::vector<std::string>{"2|20240306 12:00:00|1|20240305|20240306|1|/out/01/|<null>"}));
 }
 

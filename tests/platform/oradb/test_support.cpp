@@ -1,5 +1,7 @@
 #include "tests/platform/oradb/test_support.h"
 
+#include "extract/queries.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,8 +57,26 @@ std::vector<std::string> fileLines(const std::string& file) {
 }  // namespace
 
 std::string queryText(const std::string& file) {
+  // The export's own statements, as the program holds them; the rest are
+  // this folder's fixtures.
+  static const std::pair<const char*, const std::vector<std::string>*> exportQueries[] = {
+      {"Q_EmpresaSelecionada.sql", &queries::kEmpresaSelecionada},
+      {"Q_Cabecalho.sql", &queries::kCabecalho},
+      {"Q_CabecalhoMovimento.sql", &queries::kCabecalhoMovimento},
+      {"Q_Fim.sql", &queries::kFim},
+      {"Q_Produto.sql", &queries::kProduto},
+      {"Q_CDS.sql", &queries::kCDS},
+      {"Q_PosicaoEstoque.sql", &queries::kPosicaoEstoque},
+      {"Q_Vendas.sql", &queries::kVendas},
+      {"Q_Clientes.sql", &queries::kClientes},
+      {"Q_ResumoVendas.sql", &queries::kResumoVendas},
+  };
+  const std::vector<std::string>* lines = nullptr;
+  for (const auto& [name, statement] : exportQueries)
+    if (file == name) lines = statement;
+  const std::vector<std::string> fromFile = lines ? std::vector<std::string>{} : fileLines(file);
   std::string text;
-  for (const std::string& line : fileLines(file)) text += (text.empty() ? "" : "\r\n") + line;
+  for (const std::string& line : lines ? *lines : fromFile) text += (text.empty() ? "" : "\r\n") + line;
   return text;
 }
 

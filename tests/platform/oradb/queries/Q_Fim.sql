@@ -1,2 +1,0 @@
-Select 'E' registro
-  from varko.config_varko
