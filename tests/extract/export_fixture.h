@@ -67,15 +67,16 @@ class ExportFixture : public ::testing::Test {
     return p.string() + "/";
   }
 
-  // Opens the program's session as the entry point does.
-  void connect() {
+  // Opens the program's session as the entry point does; a null company
+  // leaves "DEFAULT COMPANY" out of the parameters.
+  void connect(const char* defaultCompany = "1") {
     library_ = std::make_unique<TGlobal_Library>();
     Global_Library = library_.get();
     data::Connection& c = Global_Library->DBXConnection;
     c.params().set("Database", db_);
     c.params().set("User_Name", erp::kServiceUser);
     c.params().set("Password", erp::kServicePassword);
-    c.params().set("DEFAULT COMPANY", "1");
+    if (defaultCompany) c.params().set("DEFAULT COMPANY", defaultCompany);
     c.open();
   }
 

@@ -30,14 +30,7 @@ TEST_F(Session, SetUpEnablesTheRoleAndSetsTheCompanyAndLanguage) {
 
 TEST_F(Session, DefaultCompanyMissingOrNotANumberIsZero) {
   for (const char* value : std::initializer_list<const char*>{"", "abc", nullptr}) {
-    library_ = std::make_unique<TGlobal_Library>();
-    Global_Library = library_.get();
-    data::Connection& c = Global_Library->DBXConnection;
-    c.params().set("Database", db_);
-    c.params().set("User_Name", erp::kServiceUser);
-    c.params().set("Password", erp::kServicePassword);
-    if (value) c.params().set("DEFAULT COMPANY", value);
-    c.open();
+    connect(value);
     EXPECT_EQ(sessionCompany(), 0) << (value ? value : "absent");
   }
 }
