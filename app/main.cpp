@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   ui::setMessageBoxes(&boxes);
 
   try {
-    return app::run(argc - 1);
+    return app::run(argc - 1, rtl::executableFolder());
   } catch (const rtl::Exception& e) {
     return lastChance(withoutDisplay, e.kind(), e.message());
   } catch (const std::exception& e) {

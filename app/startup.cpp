@@ -16,7 +16,6 @@
 #include "lookup/C_PesquisaGlobalXE.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
-#include "platform/rtl/process.h"
 #include "platform/rtl/profile.h"
 #include "platform/rtl/regional.h"
 #include "platform/ui/error_display.h"
@@ -83,9 +82,9 @@ std::string readServerName(const std::string& executableFolder) {
   return serverName;
 }
 
-int run(int argumentCount) {
+int run(int argumentCount, const std::string& executableFolder) {
   ProcessObjects objects;
-  const std::string serverName = readServerName(rtl::executableFolder());
+  const std::string serverName = readServerName(executableFolder);
 
   // The lookup dialogs stand ready for the forms; none touches the database.
   objects.pesquisaGlobal = std::make_unique<TF_PesquisaGlobal>();

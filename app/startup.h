@@ -10,10 +10,11 @@ namespace app {
 // program's messages when the file or the entry is missing.
 std::string readServerName(const std::string& executableFolder);
 
-// The whole start-up sequence and the run mode chosen by the number of
-// command-line arguments. Returns the exit code of a normal end; errors
-// escape to the caller's last-chance handler.
-int run(int argumentCount);
+// The whole start-up sequence, with the configuration file in
+// `executableFolder`, and the run mode chosen by the number of command-line
+// arguments. Returns the exit code of a normal end; errors escape to the
+// caller's last-chance handler.
+int run(int argumentCount, const std::string& executableFolder);
 
 // The text of the last-chance error box: "Exception <kind> in module
 // <module> at <address>." and the message, with a full stop added when it
