@@ -66,7 +66,7 @@ class OraCursor : public DriverCursor {
   const std::vector<ColumnDescription>& columns() const override { return columns_; }
 
   void value(int index, DriverValue& out) const override {
-    const oradb::Value v = statement_->value(index);
+    oradb::Value v = statement_->value(index);
     switch (v.kind) {
       case oradb::Value::Kind::Null: out.kind = DriverValue::Kind::Null; break;
       case oradb::Value::Kind::Integer:
@@ -79,7 +79,7 @@ class OraCursor : public DriverCursor {
         break;
       case oradb::Value::Kind::Text:
         out.kind = DriverValue::Kind::Text;
-        out.text = v.text;
+        out.text = std::move(v.text);
         break;
       case oradb::Value::Kind::Date:
         out.kind = DriverValue::Kind::Date;

@@ -51,6 +51,9 @@ std::string formatDouble(double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
+  // Integral values below 1E15 are their plain digits (the common case:
+  // scaled quantities, cents, codes).
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
 
   // 15 significant digits: d.dddddddddddddde±x
   char buffer[40];
