@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "erp/credentials.h"
+#include "platform/data/ora_driver.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/regional.h"
@@ -12,20 +13,6 @@
 TGlobal_Library* Global_Library = nullptr;
 
 namespace {
-
-// The main connection's own map rules, in order; the first that matches a
-// column decides its kind.
-std::vector<data::MapRule> mainConnectionMapRules() {
-  using data::SourceKind;
-  using rtl::ValueKind;
-  return {
-      {SourceKind::FmtBcd, 0, 38, 1, 38, ValueKind::Double},
-      {SourceKind::Bcd, 0, 2, 0, 0, ValueKind::Int8},
-      {SourceKind::Bcd, 3, 4, 0, 0, ValueKind::Int16},
-      {SourceKind::Bcd, 5, 8, 0, 0, ValueKind::Int32},
-      {SourceKind::DateTime, -1, -1, -1, -1, ValueKind::Timestamp},
-  };
-}
 
 // Blanks and control characters removed from both ends.
 std::string trimControls(const std::string& s) {
@@ -81,7 +68,7 @@ std::string toWindows1252(const std::string& utf8) {
 
 TGlobal_Library::TGlobal_Library() {
   DBXConnection.setDriverId("Ora");
-  DBXConnection.mapRules = mainConnectionMapRules();
+  DBXConnection.mapRules = data::compactOracleMapRules();
   DBXConnection.afterConnect = [this](data::Connection& c) { DBXConnectionAfterConnect(c); };
 
   SQLconectionThreads.setDriverId("Ora");

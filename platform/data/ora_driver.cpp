@@ -118,6 +118,17 @@ std::unique_ptr<DriverSession> attachOraSession(oradb::Session& session) {
   return std::make_unique<OraSession>(session);
 }
 
+const std::vector<MapRule>& compactOracleMapRules() {
+  static const std::vector<MapRule> rules = {
+      {SourceKind::FmtBcd, 0, 38, 1, 38, rtl::ValueKind::Double},
+      {SourceKind::Bcd, 0, 2, 0, 0, rtl::ValueKind::Int8},
+      {SourceKind::Bcd, 3, 4, 0, 0, rtl::ValueKind::Int16},
+      {SourceKind::Bcd, 5, 8, 0, 0, rtl::ValueKind::Int32},
+      {SourceKind::DateTime, -1, -1, -1, -1, rtl::ValueKind::Timestamp},
+  };
+  return rules;
+}
+
 ColumnDescription describeOracleColumn(const std::string& name, const std::string& declaredType) {
   ColumnDescription d;
   d.name = name;

@@ -78,10 +78,10 @@ OraError sqliteError(sqlite3* db, int rc) {
 void configureConnection(sqlite3* connection) {
   sqlite3_extended_result_codes(connection, 1);
   sqlite3_busy_timeout(connection, 30000);
-  // A page cache of 32 MiB: the export's joins revisit the same index pages
+  // A page cache of 8 MiB: the export's joins revisit the same index pages
   // for every invoice item, and the default cache sends them back to the
   // file system for each visit.
-  sqlite3_exec(connection, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  sqlite3_exec(connection, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
 }
 
 Core::~Core() {

@@ -29,15 +29,6 @@ TEST(QueryParameters, FoundInTheTextWithoutRegardToCase) {
   EXPECT_EQ(names(q), (std::vector<std::string>{"v"}));
 }
 
-// The main connection's rules, as the session library sets them.
-const std::vector<data::MapRule> kRules = {
-    {data::SourceKind::FmtBcd, 0, 38, 1, 38, rtl::ValueKind::Double},
-    {data::SourceKind::Bcd, 0, 2, 0, 0, rtl::ValueKind::Int8},
-    {data::SourceKind::Bcd, 3, 4, 0, 0, rtl::ValueKind::Int16},
-    {data::SourceKind::Bcd, 5, 8, 0, 0, rtl::ValueKind::Int32},
-    {data::SourceKind::DateTime, -1, -1, -1, -1, rtl::ValueKind::Timestamp},
-};
-
 TEST(MapRules, DeclaredOracleTypesBecomeValueKinds) {
   using K = rtl::ValueKind;
   const std::pair<const char*, K> cases[] = {
@@ -49,7 +40,7 @@ TEST(MapRules, DeclaredOracleTypesBecomeValueKinds) {
       {"DATE", K::Timestamp},          {"VARCHAR2(100)", K::Text},    {"CHAR(2)", K::Text},
   };
   for (const auto& [type, kind] : cases)
-    EXPECT_EQ(data::deliveredKind(data::describeOracleColumn("C", type), kRules), kind) << type;
+    EXPECT_EQ(data::deliveredKind(data::describeOracleColumn("C", type), data::compactOracleMapRules()), kind) << type;
 }
 
 TEST(MapRules, DeliveryOfDriverValues) {
@@ -62,7 +53,7 @@ TEST(MapRules, DeliveryOfDriverValues) {
   v.real = 10.99;
   EXPECT_EQ(data::deliver({}, rtl::ValueKind::Fixed4, v), rtl::Value::fixed4(109900));
   // A column the driver cannot describe: a number is a double, text is text.
-  EXPECT_EQ(data::deliver({}, data::deliveredKind({}, kRules), v), rtl::Value::real64(10.99));
+  EXPECT_EQ(data::deliver({}, data::deliveredKind({}, data::compactOracleMapRules()), v), rtl::Value::real64(10.99));
   v.kind = data::DriverValue::Kind::Null;
   EXPECT_TRUE(data::deliver(fixedChar, rtl::ValueKind::Text, v).isNull());
 }
