@@ -15,7 +15,7 @@ std::string rowText(const data::DriverCursor& cursor) {
     if (i > 0) line += ';';
     cursor.value(static_cast<int>(i), value);
     const rtl::ValueKind kind = data::deliveredKind(columns[i], data::compactOracleMapRules());
-    line += rtl::valueText(data::deliver(columns[i], kind, value));
+    rtl::appendValueText(line, data::deliver(columns[i], kind, value));
   }
   return line;
 }

@@ -92,7 +92,7 @@ void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, std::v
   while (!query.eof()) {
     std::string line;
     for (int i = 0; i < count; ++i) {
-      line += query.field(i).asString();
+      rtl::appendValueText(line, query.field(i).value());
       if (i + 1 < count) line += ';';
     }
     lines.push_back(std::move(line));

@@ -81,9 +81,8 @@ std::int64_t asInteger(const DriverValue& v) {
   return v.kind == DriverValue::Kind::Integer ? v.integer : std::llround(asReal(v));
 }
 
-std::string rtrimBlanks(std::string s) {
+void rtrimBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // Parameter names in a statement: ":name" outside quotes and comments; "::"
@@ -166,7 +165,7 @@ rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<
   return baseKind(column.kind);
 }
 
-rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& v) {
+rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverValue& v) {
   using K = DriverValue::Kind;
   if (v.kind == K::Null) return rtl::Value::null();
   switch (kind) {
@@ -180,7 +179,8 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const D
     case rtl::ValueKind::Timestamp: return rtl::Value::timestamp(rtl::DateTime{asReal(v)});
     case rtl::ValueKind::Text:
       if (v.kind != K::Text) return rtl::Value::string(decimalDigits(v));
-      return rtl::Value::string(column.kind == SourceKind::FixedString ? rtrimBlanks(v.text) : v.text);
+      if (column.kind == SourceKind::FixedString) rtrimBlanks(v.text);
+      return rtl::Value::string(std::move(v.text));
     case rtl::ValueKind::Null: break;
   }
   // A column the driver could not describe: the value's own kind decides.
@@ -188,7 +188,7 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const D
     case K::Integer:
     case K::Real: return rtl::Value::real64(asReal(v));
     case K::Date: return rtl::Value::timestamp(rtl::DateTime{v.real});
-    case K::Text: return rtl::Value::string(v.text);
+    case K::Text: return rtl::Value::string(std::move(v.text));
     case K::Null: break;
   }
   return rtl::Value::null();

@@ -110,8 +110,8 @@ struct MapRule {
 // the kind that the column's description gives when no rule matches.
 rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<MapRule>& rules);
 // Converts a driver value to the delivered kind (fixed-length text loses
-// its trailing blanks).
-rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& driverValue);
+// its trailing blanks). Text is moved out of `driverValue`.
+rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverValue& driverValue);
 
 class Connection {
  public:

@@ -95,19 +95,24 @@ std::string formatDouble(double value) {
   return out;
 }
 
-std::string valueText(const Value& value) {
+void appendValueText(std::string& out, const Value& value) {
   switch (value.kind) {
-    case ValueKind::Null: return "";
+    case ValueKind::Null: return;
     case ValueKind::Int8:
     case ValueKind::Int16:
-    case ValueKind::Int32: return std::to_string(value.integer);
-    case ValueKind::Fixed4: return fixed4Text(value.integer);
-    case ValueKind::Double: return formatDouble(value.real);
-    case ValueKind::WideDecimal: return wideDecimalText(value.text);
-    case ValueKind::Timestamp: return timestampText(value.date);
-    case ValueKind::Text: return value.text;
+    case ValueKind::Int32: out += std::to_string(value.integer); return;
+    case ValueKind::Fixed4: out += fixed4Text(value.integer); return;
+    case ValueKind::Double: out += formatDouble(value.real); return;
+    case ValueKind::WideDecimal: out += wideDecimalText(value.text); return;
+    case ValueKind::Timestamp: out += timestampText(value.date); return;
+    case ValueKind::Text: out += value.text; return;
   }
-  return "";
+}
+
+std::string valueText(const Value& value) {
+  std::string text;
+  appendValueText(text, value);
+  return text;
 }
 
 double valueAsDouble(const Value& value) {

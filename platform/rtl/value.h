@@ -48,6 +48,8 @@ struct Value {
 // separator, timestamps in the short date format (plus " hh:nn:ss" when
 // there is a time of day), text unchanged.
 std::string valueText(const Value& value);
+// Appends the value's text to `out` (what valueText returns).
+void appendValueText(std::string& out, const Value& value);
 
 // The general text of a double: at most 15 significant digits, no trailing
 // zeros, regional decimal separator, no grouping, scientific form
