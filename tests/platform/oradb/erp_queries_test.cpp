@@ -106,13 +106,7 @@ class ErpQueries : public EngineTest {
       if (key == "data_final") statement->bind(name, Value::ofDate(kMarch6));
     }
     statement->execute();
-    std::vector<std::string> out;
-    while (statement->next()) {
-      std::string line;
-      for (int i = 0; i < statement->columnCount(); ++i) line += (i > 0 ? "|" : "") + show(statement->value(i));
-      out.push_back(line);
-    }
-    return out;
+    return rowsOf(*statement);
   }
 
   static std::vector<std::string> sorted(std::vector<std::string> v) {

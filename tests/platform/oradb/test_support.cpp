@@ -110,16 +110,20 @@ void EngineTest::TearDown() {
 
 void EngineTest::run(const std::string& sql) { owner_->execute(sql); }
 
-std::vector<std::string> EngineTest::rows(Session& session, const std::string& sql) {
-  auto statement = session.prepare(sql);
-  statement->execute();
+std::vector<std::string> rowsOf(Statement& statement) {
   std::vector<std::string> out;
-  while (statement->next()) {
+  while (statement.next()) {
     std::string line;
-    for (int i = 0; i < statement->columnCount(); ++i) line += (i > 0 ? "|" : "") + show(statement->value(i));
+    for (int i = 0; i < statement.columnCount(); ++i) line += (i > 0 ? "|" : "") + show(statement.value(i));
     out.push_back(line);
   }
   return out;
+}
+
+std::vector<std::string> EngineTest::rows(Session& session, const std::string& sql) {
+  auto statement = session.prepare(sql);
+  statement->execute();
+  return rowsOf(*statement);
 }
 
 std::vector<std::string> EngineTest::rows(const std::string& sql) { return rows(*owner_, sql); }

@@ -16,6 +16,8 @@ namespace oradb::testing {
 // text of a real, the text itself, or a date as "YYYYMMDD" (with " HH:MI:SS"
 // when it has a time of day).
 std::string show(const Value& value);
+// The remaining rows of an executed query, each value shown, fields joined by "|".
+std::vector<std::string> rowsOf(Statement& statement);
 
 // The lines of a query file of this folder's queries/, joined by CR LF as
 // the data-access layer joins a query's lines.
