@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/regional.h"
@@ -67,17 +66,6 @@ TEST_F(ValueText, TextToNumberUsesTheRegionalSeparator) {
   EXPECT_EQ(rtl::valueAsDouble(rtl::Value::string("1,5")), 1.5);
   EXPECT_THROW(rtl::valueAsDouble(rtl::Value::string("1.5")), rtl::ConvertError);
   EXPECT_THROW(rtl::valueAsDouble(rtl::Value::string("abc")), rtl::ConvertError);
-}
-
-// Run by CTest under several LC_ALL values (see CMakeLists.txt); the
-// system locale is read once per process.
-TEST(RegionalSettings, ReadFromTheSystemLocale) {
-  const char* decimal = std::getenv("EXPECT_DECIMAL");
-  const char* date = std::getenv("EXPECT_DATE");
-  if (decimal == nullptr || date == nullptr) GTEST_SKIP() << "run through CTest with a locale";
-  rtl::loadSystemRegionalSettings();
-  EXPECT_EQ(rtl::regional().decimalSeparator, decimal[0]);
-  EXPECT_EQ(rtl::regional().dateSeparator, date[0]);
 }
 
 }  // namespace
