@@ -38,7 +38,7 @@ class OraError : public rtl::DatabaseError {
  public:
   OraError(int code, const std::string& message) : rtl::DatabaseError(message), code_(code) {}
   int code() const { return code_; }
-  const char* kind() const override { return "EOraNativeException"; }
+  const char* kind() const override { return "EOraError"; }
 
  private:
   int code_;
