@@ -1,4 +1,5 @@
-// A small stand-in ERP database for the export's tests: created through the
+// A small stand-in ERP database for the tests of the export, the session
+// library and the dialogs that run the export: created through the
 // ERP schema in a temporary folder, filled by SQL statements run as the
 // schema owner, with Global_Library connected to it as the program does.
 #pragma once

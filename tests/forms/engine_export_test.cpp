@@ -3,9 +3,12 @@
 
 #include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
 #include "platform/rtl/regional.h"
-#include "tests/forms/erp_session.h"
+#include "tests/extract/export_fixture.h"
 
 namespace {
+
+// The dialogs against the real engine share the export tests' database.
+using ErpSessionTest = ExportFixture;
 
 using Kind = ui::ScriptedMessageBoxes::Kind;
 
@@ -13,7 +16,7 @@ using Kind = ui::ScriptedMessageBoxes::Kind;
 // company's files, the run closes with its message and the dialog closes.
 TEST_F(ErpSessionTest, GenerateRunsTheRealExportAndCloses) {
   rtl::setRegional(rtl::RegionalSettings{});
-  const std::string folder = (dir / "out").string() + "/";
+  const std::string folder = (dir_ / "out").string() + "/";
   std::filesystem::create_directories(folder);
   sql({"INSERT INTO varko_fis.empresa (codigo_empresa, razao_social, utiliza_integracao_lumetra,"
        " integracao_lumetra_caminho) VALUES (7, 'LOJA SETE', 1, '" + folder + "')",
@@ -28,10 +31,10 @@ TEST_F(ErpSessionTest, GenerateRunsTheRealExportAndCloses) {
   dialog.B_Sair->click();
 
   EXPECT_FALSE(dialog.isVisible());
-  ASSERT_EQ(boxes.shown().size(), 2u);
-  EXPECT_EQ(boxes.shown()[0].kind, Kind::Confirm);
-  EXPECT_EQ(boxes.shown()[1].kind, Kind::Information) << boxes.shown()[1].text;
-  EXPECT_EQ(boxes.shown()[1].text, "Arquivos gerados com suceso!");
+  ASSERT_EQ(boxes_.shown().size(), 2u);
+  EXPECT_EQ(boxes_.shown()[0].kind, Kind::Confirm);
+  EXPECT_EQ(boxes_.shown()[1].kind, Kind::Information) << boxes_.shown()[1].text;
+  EXPECT_EQ(boxes_.shown()[1].text, "Arquivos gerados com suceso!");
   for (const char* kind : {"CADPROD", "CADSITE", "POSESTQ", "SELLOUT", "PDVS"})
     EXPECT_TRUE(std::filesystem::exists(folder + "07_ACC_" + kind + "_20240305.txt")) << kind;
   EXPECT_FALSE(std::filesystem::exists(folder + "07_ACC_SELLOUTALL_20240305.txt"));
@@ -43,7 +46,7 @@ TEST_F(ErpSessionTest, TheSummaryBoxAddsTheSixthFileForEveryCompany) {
   rtl::setRegional(rtl::RegionalSettings{});
   std::vector<std::string> folders;
   for (int company : {7, 8}) {
-    const std::string folder = (dir / ("out" + std::to_string(company))).string() + "/";
+    const std::string folder = (dir_ / ("out" + std::to_string(company))).string() + "/";
     std::filesystem::create_directories(folder);
     folders.push_back(folder);
     sql({"INSERT INTO varko_fis.empresa (codigo_empresa, razao_social, utiliza_integracao_lumetra,"
