@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -59,6 +60,10 @@ int lastChance(bool withoutDisplay, const char* kind, const std::string& message
 int main(int argc, char** argv) {
   const bool withoutDisplay = headless();
   QApplication application(argc, argv);
+  // Qt has set the C library's locale from the environment; numbers keep
+  // "." for every library this process links. The regional settings below
+  // come from QLocale and stay the user's, as do messages and collation.
+  std::setlocale(LC_NUMERIC, "C");
   rtl::loadSystemRegionalSettings();
   // The stand-in ERP database runs inside this process: its routines and
   // procedures are offered to the engine before the first session opens.

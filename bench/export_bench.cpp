@@ -26,6 +26,7 @@
 #include "extract/queries.h"
 #include "platform/oradb/engine.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/numtext.h"
 #include "platform/rtl/regional.h"
 #include "platform/ui/scripted_messages.h"
 #include "session/U_Global_Library.h"
@@ -168,12 +169,13 @@ int main(int argc, char** argv) {
         while (std::getline(in, line)) ++lines;
       }
     }
-    std::printf("seconds: %.3f\nlines: %lld\nbytes: %lld\nlargest_file_bytes: %lld\npeak_rss_mib: %.1f\n", seconds,
-                lines, bytes, largest, peakRssMiB());
+    std::printf("seconds: %s\nlines: %lld\nbytes: %lld\nlargest_file_bytes: %lld\npeak_rss_mib: %s\n",
+                rtl::numtext::fixed(seconds, 3).c_str(), lines, bytes, largest, rtl::numtext::fixed(peakRssMiB(), 1).c_str());
   } else if (mode == "query") {
     const long long rows = runQueries(db, first, last);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("seconds: %.3f\nrows: %lld\npeak_rss_mib: %.1f\n", seconds, rows, peakRssMiB());
+    std::printf("seconds: %s\nrows: %lld\npeak_rss_mib: %s\n", rtl::numtext::fixed(seconds, 3).c_str(), rows,
+                rtl::numtext::fixed(peakRssMiB(), 1).c_str());
   } else {
     std::fprintf(stderr, "usage: export_bench export|query DB DAYS | export_bench plan DB\n");
     return 2;

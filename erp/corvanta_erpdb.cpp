@@ -20,7 +20,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,7 @@
 #include "erp/script.h"
 #include "platform/data/ora_driver.h"
 #include "platform/oradb/engine.h"
+#include "platform/rtl/numtext.h"
 #include "platform/rtl/regional.h"
 
 namespace {
@@ -125,11 +125,8 @@ int synth(const std::string& db, const erp::SynthShape& shape) {
   const auto start = std::chrono::steady_clock::now();
   createAndLoad(db, [&] { erp::loadSynthetic(db, shape); });
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-  std::ostringstream message;
-  message.precision(3);
-  message << "created " << db << " with " << static_cast<std::int64_t>(shape.itemsPerDay) * shape.days
-          << " invoice items in " << elapsed.count() << " s";
-  say(message.str());
+  say("created " + db + " with " + std::to_string(static_cast<std::int64_t>(shape.itemsPerDay) * shape.days) +
+      " invoice items in " + rtl::numtext::fixed(elapsed.count(), 1) + " s");
   return kOk;
 }
 

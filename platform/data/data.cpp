@@ -1,10 +1,10 @@
 #include "platform/data/data.h"
 
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
 #include "platform/data/ora_driver.h"
+#include "platform/rtl/numtext.h"
 
 namespace data {
 namespace {
@@ -58,12 +58,8 @@ bool ruleMatches(const MapRule& rule, const ColumnDescription& c) {
 // The text of a number as a wide decimal: plain digits, "." before a fraction.
 std::string decimalDigits(const DriverValue& v) {
   if (v.kind == DriverValue::Kind::Integer) return std::to_string(v.integer);
-  char buffer[400];
-  if (v.real == std::trunc(v.real) && std::fabs(v.real) < 1e300)
-    std::snprintf(buffer, sizeof buffer, "%.0f", v.real);
-  else
-    std::snprintf(buffer, sizeof buffer, "%.15g", v.real);
-  return buffer;
+  if (v.real == std::trunc(v.real) && std::fabs(v.real) < 1e300) return rtl::numtext::fixed(v.real, 0);
+  return rtl::numtext::general(v.real, 15);
 }
 
 double asReal(const DriverValue& v) {

@@ -37,7 +37,7 @@ oradb::Value toEngine(const rtl::Value& v) {
     case rtl::ValueKind::Int32: return oradb::Value::ofInteger(v.integer);
     case rtl::ValueKind::Fixed4: return oradb::Value::ofReal(static_cast<double>(v.integer) / 10000.0);
     case rtl::ValueKind::Double: return oradb::Value::ofReal(v.real);
-    case rtl::ValueKind::WideDecimal: return oradb::Value::ofReal(std::strtod(v.text.c_str(), nullptr));
+    case rtl::ValueKind::WideDecimal: return oradb::Value::ofReal(rtl::valueAsDouble(v));
     case rtl::ValueKind::Timestamp: return oradb::Value::ofDate(rtl::toJulianDay(v.date));
     case rtl::ValueKind::Text: return oradb::Value::ofText(v.text);
   }

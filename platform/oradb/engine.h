@@ -7,6 +7,11 @@
 //
 // This is the public interface; everything else in this folder is inside.
 //
+// The engine never depends on the process locale: numbers become text and
+// text numbers only through rtl/numtext.h or std::to_chars/from_chars, never
+// strtod, atof, printf's %f/%g/%e or std::to_string of a floating value. Its
+// decimal character is the session's NLS setting alone.
+//
 // Where the engine knowingly differs from Oracle:
 // - VARCHAR2(n) and CHAR(n) count characters, not bytes.
 // - A CHAR column compares blank-padded with any text, binds included

@@ -2,8 +2,9 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+
+#include "platform/rtl/numtext.h"
 
 namespace oradb::numbers {
 namespace {
@@ -19,18 +20,16 @@ struct Decimal {
 Decimal decompose(double value) {
   Decimal d;
   if (value == 0.0 || !std::isfinite(value)) return d;
-  char buffer[40];
   if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value)) {
     // An integer a double holds exactly keeps all its digits.
-    std::snprintf(buffer, sizeof buffer, "%.0f", std::fabs(value));
     d.negative = value < 0;
-    d.digits = buffer;
+    d.digits = rtl::numtext::fixed(std::fabs(value), 0);
     d.exponent = static_cast<int>(d.digits.size());
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
     return d;
   }
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);  // -d.dddddddddddddde+XX
-  const char* p = buffer;
+  const std::string text = rtl::numtext::scientific(value, 14);  // -d.dddddddddddddde+XX
+  const char* p = text.c_str();
   if (*p == '-') {
     d.negative = true;
     ++p;
@@ -46,7 +45,9 @@ Decimal decompose(double value) {
 double compose(const Decimal& d) {
   if (d.digits.empty()) return 0.0;
   const std::string text = (d.negative ? "-0." : "0.") + d.digits + "e" + std::to_string(d.exponent);
-  return std::strtod(text.c_str(), nullptr);
+  double value = 0.0;
+  rtl::numtext::parseDouble(text, value);
+  return value;
 }
 
 // Keeps the digits before position `keep` (counted from the decimal point of
@@ -159,8 +160,7 @@ bool parse(const std::string& text, char decimal, double& out) {
   }
   while (i < n && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
   if (i != n) return false;
-  out = std::strtod(plain.c_str(), nullptr);
-  return true;
+  return rtl::numtext::parseDouble(plain, out);
 }
 
 bool formatWithMask(double value, const std::string& mask, char decimal, char group, std::string& out) {
@@ -195,9 +195,7 @@ bool formatWithMask(double value, const std::string& mask, char decimal, char gr
     if (c == '9' || c == '0') ++places;
   }
   const double rounded = round(std::fabs(value), places);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", places, rounded);
-  std::string text = buffer;
+  const std::string text = rtl::numtext::fixed(rounded, places);
   const std::size_t dot = text.find('.');
   std::string intDigits = text.substr(0, dot);
   const std::string fracDigits = dot == std::string::npos ? "" : text.substr(dot + 1);

@@ -12,6 +12,7 @@
 #include "platform/oradb/parser.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/text.h"
+#include "platform/rtl/numtext.h"
 
 namespace oradb {
 
@@ -481,7 +482,8 @@ class Translator {
       // ROWNUM counts whole rows: ROWNUM <= 2.5 keeps 2, ROWNUM < 2.5 keeps
       // 2, ROWNUM = 1 keeps the first row and ROWNUM = n for any other n none.
       if (other.kind == ExprKind::Number) {
-        const double n = std::atof(other.text.c_str());
+        double n = 0.0;
+        rtl::numtext::parseDouble(other.text, n);  // the lexer's number token
         const double rows = op == "<=" ? std::floor(n) : op == "<" ? std::ceil(n) - 1 : (n == 1.0 ? 1 : 0);
         limit = std::to_string(static_cast<long long>(std::max(rows, 0.0)));
       } else {
@@ -805,10 +807,7 @@ class Translator {
 
   Gen dateLiteral(const std::string& text) {
     const double day = dates::parse(text, "YYYY-MM-DD");
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f", day);
-    Gen g = typed(buffer, ValueType::Date);
-    return g;
+    return typed(rtl::numtext::fixed(day, 0), ValueType::Date);
   }
 
   Gen bind(const std::string& name) {

@@ -1,10 +1,10 @@
 #include "platform/rtl/value.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/numtext.h"
 #include "platform/rtl/regional.h"
 
 namespace rtl {
@@ -56,10 +56,9 @@ std::string formatDouble(double value) {
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
 
   // 15 significant digits: d.dddddddddddddde±x
-  char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.14e", value);
-  const bool negative = buffer[0] == '-';
-  const char* p = buffer + (negative ? 1 : 0);
+  const std::string text = numtext::scientific(value, 14);
+  const bool negative = text[0] == '-';
+  const char* p = text.c_str() + (negative ? 1 : 0);
   std::string digits;
   for (; *p != 'e'; ++p)
     if (*p != '.') digits += *p;
@@ -123,20 +122,27 @@ double valueAsDouble(const Value& value) {
     case ValueKind::Int32: return static_cast<double>(value.integer);
     case ValueKind::Fixed4: return static_cast<double>(value.integer) / 10000.0;
     case ValueKind::Double: return value.real;
-    case ValueKind::WideDecimal: return std::strtod(value.text.c_str(), nullptr);
+    case ValueKind::WideDecimal: {
+      double d = 0.0;
+      if (!numtext::parseDouble(value.text, d))
+        throw ConvertError("'" + value.text + "' is not a valid floating point value");
+      return d;
+    }
     case ValueKind::Timestamp: return value.date.days;
     case ValueKind::Text: {
       // Text converts with the regional decimal separator, as typed by a user.
-      std::string s = value.text;
+      // Blanks around the number are allowed.
+      const std::size_t first = value.text.find_first_not_of(" \t");
+      const std::size_t last = value.text.find_last_not_of(" \t");
+      std::string s = first == std::string::npos ? "" : value.text.substr(first, last - first + 1);
       const char sep = regional().decimalSeparator;
       bool ok = !s.empty();
       for (char& c : s) {
         if (c == sep) c = '.';
         else if (c == '.' && sep != '.') ok = false;
       }
-      char* end = nullptr;
-      const double d = ok ? std::strtod(s.c_str(), &end) : 0.0;
-      if (!ok || end == s.c_str() || *end != '\0')
+      double d = 0.0;
+      if (!ok || !numtext::parseDouble(s, d))
         throw ConvertError("'" + value.text + "' is not a valid floating point value");
       return d;
     }

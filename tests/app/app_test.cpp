@@ -4,7 +4,11 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <clocale>
 #include <filesystem>
+#include <map>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -44,9 +48,11 @@ class Program : public ::testing::Test {
 
   void writeIni(const std::string& content) { std::ofstream(dir_ / "bin" / "corvanta_db.ini") << content; }
 
-  Outcome run(const std::string& arguments = "") {
+  // Starts the program as a scheduler does: no display, the given locale.
+  Outcome run(const std::string& arguments = "", const std::string& locale = "pt_BR.UTF-8") {
     const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                "LC_ALL=pt_BR.UTF-8 bin/integracao-lumetra " + arguments + " >out.txt 2>err.txt";
+                                "-u LANGUAGE LANG=" + locale + " LC_ALL=" + locale + " bin/integracao-lumetra " +
+                                arguments + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir_ / "out.txt"), read(dir_ / "err.txt")};
   }
@@ -114,6 +120,106 @@ TEST_F(Program, TheUnattendedRunExportsYesterdayForEveryCompany) {
   history->execute();
   ASSERT_TRUE(history->next());
   EXPECT_EQ(history->value(0).integer, count);
+}
+
+// Every extract file under `folder`, by its path relative to it.
+std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = read(entry.path());
+  return files;
+}
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+bool installed(const std::string& locale) { return std::setlocale(LC_ALL, locale.c_str()) != nullptr; }
+
+// The locales the program meets, with the decimal separator of each.
+struct LocaleCase {
+  const char* name;
+  char decimal;
+};
+constexpr LocaleCase kLocales[] = {
+    {"C.UTF-8", '.'}, {"en_US.UTF-8", '.'}, {"pt_BR.UTF-8", ','}, {"de_DE.UTF-8", ','}};
+
+// The fields that hold numbers delivered as doubles, by file kind: these
+// alone carry the regional decimal separator (the quantities times 1000).
+bool decimalField(const std::string& file, std::size_t field) {
+  if (file.find("_SELLOUT_") != std::string::npos) return field == 6 || field == 7;
+  if (file.find("_POSESTQ_") != std::string::npos) return field == 6;
+  return false;
+}
+
+TEST_F(Program, WritesTheSameFilesUnderEveryLocaleButForTheDecimalSeparator) {
+  for (const LocaleCase& l : kLocales) ASSERT_TRUE(installed(l.name)) << l.name << " is not installed: run scripts/bootstrap";
+  std::setlocale(LC_ALL, "C");
+
+  // The demo, with quantities that give fractions once multiplied by 1000.
+  const auto exportUnder = [&](const LocaleCase& l, const std::string& folder) {
+    const fs::path base = dir_ / folder;
+    fs::create_directories(base);
+    const std::string db = (base / "erp.db").string();
+    erp::createDatabase(db);
+    erp::loadDemo(db);
+    auto owner = oradb::Session::openAsOwner(db);
+    owner->prepare("update varko_nfe.item_nota set quantidade = quantidade + 0.0005")->execute();
+    owner->prepare("update varko_mat.saldo_almoxarifado set quantidade = quantidade + 0.2505")->execute();
+    writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+    const Outcome o = run("", l.name);
+    EXPECT_EQ(o.exitCode, 0) << l.name << ": " << o.err;
+    EXPECT_EQ(o.out + o.err, "") << l.name;
+
+    auto history = owner->prepare(
+        "select count(*), count(distinct id_historico_lumetra), count(distinct codigo_empresa), min(codigo_empresa)"
+        " from varko_ven.historico_lumetra where mensagem_integracao is null");
+    history->execute();
+    EXPECT_TRUE(history->next());
+    auto companies = owner->prepare(
+        "select count(*) from varko_fis.empresa e"
+        " where exists (select 1 from varko_ven.produto_lumetra p where p.codigo_empresa = e.codigo_empresa)");
+    companies->execute();
+    EXPECT_TRUE(companies->next());
+    const std::int64_t expected = companies->value(0).integer;
+    EXPECT_EQ(history->value(0).integer, expected) << l.name << ": one history row per company";
+    EXPECT_EQ(history->value(1).integer, expected) << l.name << ": each row with its own id";
+    EXPECT_EQ(history->value(2).integer, expected) << l.name << ": each row with its company's code";
+    EXPECT_GT(history->value(3).integer, 0) << l.name;
+    return filesUnder(base / "out");
+  };
+
+  const std::map<std::string, std::string> reference = exportUnder(kLocales[0], "reference");
+  ASSERT_FALSE(reference.empty());
+  for (const LocaleCase& l : kLocales) {
+    const std::map<std::string, std::string> files = exportUnder(l, l.name);
+    ASSERT_EQ(files.size(), reference.size()) << l.name;
+    int fractions = 0;
+    for (const auto& [name, text] : reference) {
+      ASSERT_TRUE(files.count(name)) << l.name << ": " << name << " is missing";
+      const std::vector<std::string> want = split(text, "\r\n");
+      const std::vector<std::string> got = split(files.at(name), "\r\n");
+      ASSERT_EQ(got.size(), want.size()) << l.name << ": " << name;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        const std::vector<std::string> wantFields = split(want[i], ";");
+        std::vector<std::string> expectFields = wantFields;
+        for (std::size_t f = 0; f < expectFields.size(); ++f) {
+          if (!decimalField(name, f) || expectFields[f].find('.') == std::string::npos) continue;
+          std::replace(expectFields[f].begin(), expectFields[f].end(), '.', l.decimal);
+          ++fractions;
+        }
+        std::string expected;
+        for (std::size_t f = 0; f < expectFields.size(); ++f) expected += (f ? ";" : "") + expectFields[f];
+        EXPECT_EQ(got[i], expected) << l.name << ": " << name << " line " << i + 1;
+      }
+    }
+    EXPECT_GT(fractions, 0) << "the fixture has no fraction in a decimal field";
+  }
 }
 
 TEST(LastChance, TheMessageEndsWithOneFullStop) {

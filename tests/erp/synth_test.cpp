@@ -8,6 +8,7 @@
 #include "erp/schema.h"
 #include "erp_test_support.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/numtext.h"
 
 namespace erp {
 namespace {
@@ -39,7 +40,7 @@ std::string fingerprint(const std::string& db) {
   std::string text;
   for (int i = 0; i < query->columnCount(); ++i) {
     const oradb::Value v = query->value(i);
-    text += (v.kind == oradb::Value::Kind::Integer ? std::to_string(v.integer) : std::to_string(v.real)) + " ";
+    text += (v.kind == oradb::Value::Kind::Integer ? std::to_string(v.integer) : rtl::numtext::general(v.real, 15)) + " ";
   }
   return text;
 }

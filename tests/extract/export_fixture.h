@@ -17,6 +17,7 @@
 #include "erp/routines.h"
 #include "erp/schema.h"
 #include "platform/oradb/engine.h"
+#include "platform/rtl/numtext.h"
 #include "platform/rtl/regional.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/scripted_messages.h"
@@ -116,7 +117,7 @@ class ExportFixture : public ::testing::Test {
         if (i) row += ';';
         if (v.kind == oradb::Value::Kind::Text) row += v.text;
         else if (v.kind == oradb::Value::Kind::Integer) row += std::to_string(v.integer);
-        else if (v.kind != oradb::Value::Kind::Null) row += std::to_string(v.real);
+        else if (v.kind != oradb::Value::Kind::Null) row += rtl::numtext::general(v.real, 15);
       }
       rows.push_back(row);
     }

@@ -1,6 +1,7 @@
 #include "tests/platform/oradb/test_support.h"
 
 #include "extract/queries.h"
+#include "platform/rtl/numtext.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +17,7 @@ std::string show(const Value& value) {
   switch (value.kind) {
     case Value::Kind::Null: return "<null>";
     case Value::Kind::Integer: return std::to_string(value.integer);
-    case Value::Kind::Real: std::snprintf(buffer, sizeof buffer, "%.15g", value.real); return buffer;
+    case Value::Kind::Real: return rtl::numtext::general(value.real, 15);
     case Value::Kind::Text: return value.text;
     case Value::Kind::Date: {
       // Chronological Julian day to the civil calendar (Fliegel and Van Flandern).

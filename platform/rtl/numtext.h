@@ -1,0 +1,33 @@
+// Conversions between numbers and text that never read the process locale:
+// "." is the decimal point whatever LC_NUMERIC says, no grouping, no blanks.
+//
+// This is a rule for platform/ and erp/: a number becomes text, and text a
+// number, only through these functions or std::to_chars / std::from_chars.
+// strtod, atof, std::stod, printf's %f/%g/%e and std::to_string of a
+// floating value all follow the locale that Qt sets from the environment, so
+// under pt_BR they read and write "," and corrupt every value they touch. The
+// regional settings (regional.h) are the one locale-aware number text.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rtl::numtext {
+
+// Parses a whole text as a decimal number: an optional sign, digits with an
+// optional "." and fraction (".5" and "5." included), an optional exponent
+// ("1e-7", "2E+3"). No blanks, no grouping, no hexadecimal, no inf or nan.
+// Returns false, leaving `out` alone, when the text is anything else.
+bool parseDouble(std::string_view text, double& out);
+
+// The value with `places` digits after the point, rounded: "1234.50".
+std::string fixed(double value, int places);
+
+// The value as d.ddd...e±XX with `places` digits after the point.
+std::string scientific(double value, int places);
+
+// The shortest general form with at most `significant` digits: plain
+// notation for moderate exponents, scientific otherwise; no trailing zeros.
+std::string general(double value, int significant);
+
+}  // namespace rtl::numtext
