@@ -15,6 +15,7 @@
 
 #include "app/startup.h"
 #include "erp/routines.h"
+#include "platform/rtl/console.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/regional.h"
@@ -45,7 +46,7 @@ int lastChance(bool withoutDisplay, const char* kind, const std::string& message
   const std::string module = std::filesystem::path(rtl::executablePath()).filename().string();
   const std::string text = app::lastChanceText(kind, module, reinterpret_cast<const void*>(&lastChance), message);
   if (withoutDisplay) {
-    std::cerr << text << std::endl;
+    std::cerr << rtl::forConsole(text) << std::endl;
   } else {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), QString::fromStdString(text),
                     QMessageBox::Ok);
@@ -59,6 +60,13 @@ int lastChance(bool withoutDisplay, const char* kind, const std::string& message
 
 int main(int argc, char** argv) {
   const bool withoutDisplay = headless();
+  if (withoutDisplay && argc > 1) {
+    // The period dialog would wait for an answer nobody can give.
+    std::cerr << "A execução interativa precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY) e não há nenhuma; "
+                 "sem argumentos o programa exporta o dia anterior sem janela."
+              << std::endl;
+    return 1;
+  }
   QApplication application(argc, argv);
   // Qt has set the C library's locale from the environment; numbers keep
   // "." for every library this process links. The regional settings below

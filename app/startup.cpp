@@ -82,6 +82,14 @@ std::string readServerName(const std::string& executableFolder) {
   return serverName;
 }
 
+std::string databaseName(const std::string& executableFolder, const std::string& serverName) {
+  const std::filesystem::path name(serverName);
+  if (name.is_absolute()) return serverName;
+  const std::filesystem::path beside = std::filesystem::path(executableFolder) / name;
+  std::error_code error;
+  return std::filesystem::is_regular_file(beside, error) ? beside.lexically_normal().string() : serverName;
+}
+
 int run(int argumentCount, const std::string& executableFolder) {
   ProcessObjects objects;
   const std::string serverName = readServerName(executableFolder);
@@ -98,7 +106,7 @@ int run(int argumentCount, const std::string& executableFolder) {
   objects.library = std::make_unique<TGlobal_Library>();
   Global_Library = objects.library.get();
   data::Connection& connection = Global_Library->DBXConnection;
-  connection.params().set("Database", serverName);
+  connection.params().set("Database", databaseName(executableFolder, serverName));
   connection.params().set("User_Name", erp::kServiceUser);
   connection.params().set("Password", erp::kServicePassword);
   connection.params().set("DEFAULT COMPANY", "1");

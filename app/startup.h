@@ -10,6 +10,12 @@ namespace app {
 // program's messages when the file or the entry is missing.
 std::string readServerName(const std::string& executableFolder);
 
+// The connection's Database for a server name: a relative path that names a
+// stand-in database file in the configuration file's folder becomes that
+// file's path, whatever the current directory; anything else (an absolute
+// path, a connect identifier) stays as it is.
+std::string databaseName(const std::string& executableFolder, const std::string& serverName);
+
 // The whole start-up sequence, with the configuration file in
 // `executableFolder`, and the run mode chosen by the number of command-line
 // arguments. Returns the exit code of a normal end; errors escape to the

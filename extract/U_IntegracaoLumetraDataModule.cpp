@@ -1,6 +1,13 @@
 #include "extract/U_IntegracaoLumetraDataModule.h"
 
 #include "extract/queries.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "platform/rtl/console.h"
+#include "platform/rtl/exceptions.h"
+#include "platform/rtl/numtext.h"
 #include "platform/rtl/textfile.h"
 #include "platform/ui/messages.h"
 #include "session/U_Global_Library.h"
@@ -55,10 +62,19 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
   selecao.param("data_final").setDateTime(data_final);
   selecao.open();
 
-  std::string mensagem;
+  // Each company's outcome goes to its own history row; the closing message
+  // names every company that failed, not only the last one.
+  struct Falha {
+    std::int32_t empresa;
+    std::string mensagem;
+  };
+  std::vector<Falha> falhas;
+  std::int32_t ultima = 0;
+  arquivosGravados_.clear();
   while (!selecao.eof()) {
     const std::int32_t empresa = selecao.fieldByName("codigo_empresa").asInteger();
     const std::string caminho = selecao.fieldByName("integracao_lumetra_caminho").asString();
+    std::string mensagem;
     try {
       gerar_arquivo_produtos(empresa, caminho, selecao.fieldByName("nome_arquivo_produtos").asString());
       gerar_arquivo_cds(empresa, caminho, selecao.fieldByName("nome_arquivo_cds").asString());
@@ -71,20 +87,28 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
       if (GerarResumo)
         gerar_arquivo_vendas_resumo(empresa, caminho, selecao.fieldByName("nome_arquivo_vendas_resumo").asString(),
                                     data_inicial, data_final);
-      mensagem.clear();
     } catch (const rtl::Exception& e) {
       mensagem = "Erro: " + e.message();
+      falhas.push_back({empresa, mensagem});
     }
     gravar_historico(selecao.fieldByName("codigo_empresa").asFloat(), caminho, data_inicial, data_final,
                      Automatico, mensagem);
+    ultima = empresa;
     selecao.next();
   }
 
   if (Automatico) return;
-  if (mensagem.empty())
+  if (falhas.empty()) {
     ui::messageBoxes().information("Arquivos gerados com suceso!");
-  else
-    ui::messageBoxes().error("Erro na geração dos Arquivos Lumetra/Marivela!\r" + mensagem);
+    return;
+  }
+  std::string texto = "Erro na geração dos Arquivos Lumetra/Marivela!";
+  if (falhas.size() == 1 && falhas.front().empresa == ultima) {
+    texto += "\r" + falhas.front().mensagem;
+  } else {
+    for (const Falha& falha : falhas) texto += "\rEmpresa " + std::to_string(falha.empresa) + ": " + falha.mensagem;
+  }
+  ui::messageBoxes().error(texto);
 }
 
 void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, std::vector<std::string>& lines) {
@@ -100,8 +124,22 @@ void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, std::v
   }
 }
 
-void TF_IntegracaoLumetraDataModule::gravar_arquivo(std::initializer_list<data::Query*> queries,
+void TF_IntegracaoLumetraDataModule::reservar_arquivo(std::int32_t codigo_empresa, const std::string& path) {
+  // Folders may name one place in several ways ("out/12/", "out//12/"): the
+  // key is the absolute, lexically normal path.
+  std::error_code error;
+  std::filesystem::path key = std::filesystem::absolute(path, error);
+  if (error) key = path;
+  const auto [at, novo] = arquivosGravados_.emplace(key.lexically_normal().string(), codigo_empresa);
+  if (!novo && at->second != codigo_empresa)
+    throw rtl::FileCreateError("O arquivo \"" + path + "\" já foi gravado nesta execução pela empresa " +
+                               std::to_string(at->second) + " e não será substituído.");
+}
+
+void TF_IntegracaoLumetraDataModule::gravar_arquivo(std::int32_t codigo_empresa,
+                                                    std::initializer_list<data::Query*> queries,
                                                     const std::string& path) {
+  reservar_arquivo(codigo_empresa, path);
   std::vector<std::string> lines;
   auto closeAll = [&] {
     for (data::Query* query : queries) query->close();
@@ -125,7 +163,7 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivo_produtos(std::int32_t codigo_
   bindCompany(Q_Cabecalho, codigo_empresa);
   bindCompany(Q_Produto, codigo_empresa);
   Q_Fim.close();
-  gravar_arquivo({&Q_Cabecalho, &Q_Produto, &Q_Fim}, caminho + nome);
+  gravar_arquivo(codigo_empresa, {&Q_Cabecalho, &Q_Produto, &Q_Fim}, caminho + nome);
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_cds(std::int32_t codigo_empresa, const std::string& caminho,
@@ -133,7 +171,7 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivo_cds(std::int32_t codigo_empre
   bindCompany(Q_Cabecalho, codigo_empresa);
   bindCompany(Q_CDS, codigo_empresa);
   Q_Fim.close();
-  gravar_arquivo({&Q_Cabecalho, &Q_CDS, &Q_Fim}, caminho + nome);
+  gravar_arquivo(codigo_empresa, {&Q_Cabecalho, &Q_CDS, &Q_Fim}, caminho + nome);
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_estoque(std::int32_t codigo_empresa, const std::string& caminho,
@@ -143,7 +181,7 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivo_estoque(std::int32_t codigo_e
   bindCompany(Q_PosicaoEstoque, codigo_empresa);
   Q_PosicaoEstoque.param("data_inicial").setDate(data_inicial);
   Q_Fim.close();
-  gravar_arquivo({&Q_CabecalhoMovimento, &Q_PosicaoEstoque, &Q_Fim}, caminho + nome);
+  gravar_arquivo(codigo_empresa, {&Q_CabecalhoMovimento, &Q_PosicaoEstoque, &Q_Fim}, caminho + nome);
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_vendas(std::int32_t codigo_empresa, const std::string& caminho,
@@ -152,7 +190,7 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivo_vendas(std::int32_t codigo_em
   bindPeriod(Q_CabecalhoMovimento, codigo_empresa, data_inicial, data_final);
   bindPeriod(Q_Vendas, codigo_empresa, data_inicial, data_final);
   Q_Fim.close();
-  gravar_arquivo({&Q_CabecalhoMovimento, &Q_Vendas, &Q_Fim}, caminho + nome);
+  gravar_arquivo(codigo_empresa, {&Q_CabecalhoMovimento, &Q_Vendas, &Q_Fim}, caminho + nome);
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_clientes(std::int32_t codigo_empresa, const std::string& caminho,
@@ -161,7 +199,7 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivo_clientes(std::int32_t codigo_
   bindCompany(Q_Cabecalho, codigo_empresa);
   bindPeriod(Q_Clientes, codigo_empresa, data_inicial, data_final);
   Q_Fim.close();
-  gravar_arquivo({&Q_Cabecalho, &Q_Clientes, &Q_Fim}, caminho + nome);
+  gravar_arquivo(codigo_empresa, {&Q_Cabecalho, &Q_Clientes, &Q_Fim}, caminho + nome);
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_vendas_resumo(std::int32_t codigo_empresa,
@@ -169,14 +207,15 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivo_vendas_resumo(std::int32_t co
                                                                  rtl::DateTime data_inicial,
                                                                  rtl::DateTime data_final) {
   bindPeriod(Q_ResumoVendas, codigo_empresa, data_inicial, data_final);
-  gravar_arquivo({&Q_ResumoVendas}, caminho + nome);
+  gravar_arquivo(codigo_empresa, {&Q_ResumoVendas}, caminho + nome);
 }
 
 void TF_IntegracaoLumetraDataModule::gravar_historico(double codigo_empresa, const std::string& caminho,
                                                       rtl::DateTime data_inicial, rtl::DateTime data_final,
                                                       bool Automatico, const std::string& mensagem) {
   // Whatever fails here (the sequence, the insert) costs the company its
-  // history row and nothing else: the run goes on.
+  // history row and nothing else: the run goes on, and standard error keeps
+  // a line for the operator.
   try {
     Q_historico.close();
     Q_historico.param("id_historico_lumetra").setFloat(GetSequencial("varko_ven.sq_historico_lumetra"));
@@ -188,6 +227,8 @@ void TF_IntegracaoLumetraDataModule::gravar_historico(double codigo_empresa, con
     Q_historico.param("caminho_arquivos").setText(caminho);
     Q_historico.param("mensagem_integracao").setText(mensagem);
     Q_historico.execSql();
-  } catch (...) {
+  } catch (const std::exception& e) {
+    std::cerr << "Histórico da empresa " << rtl::numtext::general(codigo_empresa, 15) << " não gravado: "
+              << rtl::onOneLine(e.what()) << std::endl;
   }
 }

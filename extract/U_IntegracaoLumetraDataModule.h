@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,8 @@ class TF_IntegracaoLumetraDataModule {
   void gerar_arquivo_vendas_resumo(std::int32_t codigo_empresa, const std::string& caminho,
                                    const std::string& nome, rtl::DateTime data_inicial, rtl::DateTime data_final);
 
-  // The company's integration history row; never fails outward.
+  // The company's integration history row; never fails outward (a failure
+  // is one line on standard error naming the company and the reason).
   void gravar_historico(double codigo_empresa, const std::string& caminho, rtl::DateTime data_inicial,
                         rtl::DateTime data_final, bool Automatico, const std::string& mensagem);
 
@@ -55,7 +57,15 @@ class TF_IntegracaoLumetraDataModule {
   data::Query Q_ResumoVendas;
 
  private:
+  // Claims `path` for the company within this run; fails (without touching
+  // the file) when another company of the run has written it already, as
+  // two company codes cut to the same two characters in one folder would.
+  void reservar_arquivo(std::int32_t codigo_empresa, const std::string& path);
   // Header, detail and trailer into one file; the queries' parameters are
   // bound by the caller.
-  void gravar_arquivo(std::initializer_list<data::Query*> queries, const std::string& path);
+  void gravar_arquivo(std::int32_t codigo_empresa, std::initializer_list<data::Query*> queries,
+                      const std::string& path);
+
+  // The files written in this run, by normalised path, and their company.
+  std::map<std::string, std::int32_t> arquivosGravados_;
 };

@@ -21,10 +21,15 @@ void placeLabel(QLabel* label, int left, int top, int right) {
   label->move(std::min(left, right - label->width()), top);
 }
 
-ui::DateEdit* makeDateEdit(const QString& name, int left, int top, QWidget* parent) {
+// A date edit named by its label: the label points at it, and a screen
+// reader says the label's caption for it.
+ui::DateEdit* makeDateEdit(const QString& name, QLabel* label, int left, int top, QWidget* parent) {
   auto* edit = new ui::DateEdit(parent);
   edit->setObjectName(name);
   edit->setGeometry(left, top, 121, 21);
+  label->setBuddy(edit);
+  edit->setAccessibleName(label->text());
+  edit->lineEdit()->setAccessibleName(label->text());
   return edit;
 }
 
@@ -46,11 +51,11 @@ TF_IntegracaoLumetraMarivelaPeriodoSelecionado::TF_IntegracaoLumetraMarivelaPeri
   Label1 = new QLabel(QStringLiteral("Data Inicial"), this);
   Label1->setObjectName(QStringLiteral("Label1"));
   placeLabel(Label1, 32, 75, 89);
-  cxDateEditInicial = makeDateEdit(QStringLiteral("cxDateEditInicial"), 93, 72, this);
+  cxDateEditInicial = makeDateEdit(QStringLiteral("cxDateEditInicial"), Label1, 93, 72, this);
   Label2 = new QLabel(QStringLiteral("Data Final"), this);
   Label2->setObjectName(QStringLiteral("Label2"));
   placeLabel(Label2, 38, 107, 89);
-  cxDateEditFinal = makeDateEdit(QStringLiteral("cxDateEditFinal"), 93, 101, this);
+  cxDateEditFinal = makeDateEdit(QStringLiteral("cxDateEditFinal"), Label2, 93, 101, this);
   ChckBxResumoVendas = new QCheckBox(QStringLiteral("Gerar Resumo das Movimentações de Saída (Sell Out)"), this);
   ChckBxResumoVendas->setObjectName(QStringLiteral("ChckBxResumoVendas"));
   ChckBxResumoVendas->setGeometry(93, 128, 284, 26);
@@ -86,7 +91,25 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::swapDateFocus() {
     cxDateEditInicial->setFocus(Qt::OtherFocusReason);
 }
 
+// Text typed into the focused edit that is no date: the operator is told
+// which field holds it and goes back there; nothing runs.
+bool TF_IntegracaoLumetraMarivelaPeriodoSelecionado::refuseInvalidTypedDate() {
+  for (ui::DateEdit* edit : {cxDateEditInicial, cxDateEditFinal}) {
+    if (!edit->lineEdit()->hasFocus() || edit->textIsDate()) continue;
+    const QLabel* label = edit == cxDateEditInicial ? Label1 : Label2;
+    ui::messageBoxes().warning("Atenção! " + label->text().toStdString() + " inválida: " +
+                               edit->lineEdit()->text().trimmed().toStdString());
+    edit->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  return false;
+}
+
 void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::B_SairClick() {
+  if (refuseInvalidTypedDate()) {
+    v_confirmar = false;
+    return;
+  }
   v_confirmar = true;
   swapDateFocus();
   if (!(cxDateEditFinal->date() >= cxDateEditInicial->date())) {

@@ -39,8 +39,9 @@ class TF_IntegracaoLumetraMarivelaPeriodoSelecionado : public TCF_Single_FormXE 
 
   // Both dates today.
   void FormShow();
-  // Generate: checks the period, asks for confirmation, runs the export and
-  // closes once the run has returned.
+  // Generate: refuses a date typed into the focused edit that is no date,
+  // checks the period, asks for confirmation, runs the export and closes
+  // once the run has returned.
   void B_SairClick() override;
   void b_cancelarClick();
 
@@ -49,4 +50,5 @@ class TF_IntegracaoLumetraMarivelaPeriodoSelecionado : public TCF_Single_FormXE 
 
  private:
   void swapDateFocus();
+  bool refuseInvalidTypedDate();
 };

@@ -34,8 +34,31 @@ double defaultCompany(const data::Connection& connection) {
   }
 }
 
+// The length of the well-formed UTF-8 sequence at `i` and its code point, or
+// 0 when the bytes there are no such sequence (a stray continuation byte, a
+// lead byte without its continuation bytes, an overlong or surrogate form).
+std::size_t utf8Sequence(const std::string& s, std::size_t i, char32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  std::size_t len;
+  char32_t least;
+  if (c < 0x80) { cp = c; return 1; }
+  if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; len = 2; least = 0x80; }
+  else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; least = 0x800; }
+  else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; len = 4; least = 0x10000; }
+  else return 0;
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    const unsigned char next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
 // UTF-8 to Windows-1252, the 8-bit code page of a Brazilian installation;
-// characters it lacks become "?".
+// characters it lacks become "?", and so does each byte that is not part of
+// a well-formed UTF-8 sequence, one "?" per byte.
 std::string toWindows1252(const std::string& utf8) {
   static const char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
@@ -43,14 +66,13 @@ std::string toWindows1252(const std::string& utf8) {
                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    std::size_t len;
-    if (c < 0x80) { cp = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-    else { cp = c & 0x07; len = 4; }
-    for (std::size_t k = 1; k < len && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    char32_t cp = 0;
+    const std::size_t len = utf8Sequence(utf8, i, cp);
+    if (len == 0) {
+      out += '?';
+      ++i;
+      continue;
+    }
     i += len;
     if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
       out += static_cast<char>(cp);

@@ -39,9 +39,20 @@ std::string uniqueConstraintName(sqlite3* db, const std::string& table, const st
 
 }  // namespace
 
+OraError unusableFile(const std::string& path, bool damaged) {
+  return OraError(1122, "ORA-01122: database file 1 failed verification check\nORA-01110: data file 1: '" + path +
+                            "'\n" +
+                            (damaged ? "ORA-01210: data file header is media corrupt"
+                                     : "ORA-01206: file is not part of this database - wrong database id"));
+}
+
 OraError sqliteError(sqlite3* db, int rc) {
   const std::string message = sqlite3_errmsg(db);
   const int extended = sqlite3_extended_errcode(db);
+  if ((extended & 0xFF) == SQLITE_CORRUPT || (extended & 0xFF) == SQLITE_NOTADB) {
+    const char* path = sqlite3_db_filename(db, "main");
+    return unusableFile(path != nullptr ? path : "", true);
+  }
   if (message.rfind("ORA-", 0) == 0 || message.rfind("PLS-", 0) == 0) {
     return OraError(std::atoi(message.c_str() + 4), message);
   }

@@ -87,7 +87,13 @@ class Core : public Catalog, public RoutineContext {
   std::uint64_t generation_ = 1;
 };
 
-// The error SQLite reported for `rc` on `db`, in Oracle's words.
+// A database file that is damaged (not readable as a database, or cut
+// short) or that is a database of another kind: Oracle's verification
+// failure naming the file.
+OraError unusableFile(const std::string& path, bool damaged);
+
+// The error SQLite reported for `rc` on `db`, in Oracle's words; a damaged
+// file is unusableFile.
 OraError sqliteError(sqlite3* db, int rc);
 
 // Busy timeout and extended error codes for a new connection.

@@ -157,10 +157,12 @@ std::string format(double julianDay, const std::string& mask) {
     switch (item.element) {
       case Element::Literal: out += item.literal; break;
       case Element::FillMode: fill = !fill; break;
+      // The year elements print the year's number without a sign: the year
+      // before 1 is 1 BC, printed 0001 (the calendar counts 0 for it).
       case Element::Year4:
-      case Element::Round4: out += padded(c.year, 4, fill); break;
+      case Element::Round4: out += padded(c.year > 0 ? c.year : 1 - c.year, 4, fill); break;
       case Element::Year2:
-      case Element::Round2: out += padded(c.year % 100, 2, true); break;
+      case Element::Round2: out += padded((c.year > 0 ? c.year : 1 - c.year) % 100, 2, true); break;
       case Element::Month: out += padded(c.month, 2, fill); break;
       case Element::MonthAbbrev: out += cased(std::string(kMonths[c.month - 1]).substr(0, 3), item.letterCase); break;
       case Element::MonthName: {

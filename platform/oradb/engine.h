@@ -21,6 +21,8 @@
 // - Rows a session writes while one of its queries is open may appear in
 //   that query (other sessions' writes do not: a query reads the file as it
 //   was when the query started).
+// - Dates before 15 October 1582 follow the proleptic Gregorian calendar;
+//   Oracle counts them in the Julian calendar, so their day may differ.
 // - Unqualified names of the owner's session are in schema SYSTEM, those of
 //   a user in the user's own schema; there are no synonyms besides DUAL.
 // - Constructs Oracle has and the engine does not translate fail with
@@ -148,7 +150,8 @@ class Session {
   static std::unique_ptr<Session> openAsOwner(const std::string& path);
   // Opens a session as `user` (matched without regard to case; the password
   // with regard to case): ORA-01017 for a wrong user or password, ORA-12154
-  // when the file does not exist or is not an engine database. Roles granted
+  // when no such file exists, ORA-01122 naming the file when it is damaged or
+  // not an engine database (an empty file included). Roles granted
   // to the user are enabled only by SET ROLE.
   static std::unique_ptr<Session> logon(const std::string& path, const std::string& user,
                                         const std::string& password);

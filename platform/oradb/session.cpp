@@ -504,12 +504,12 @@ std::shared_ptr<Core> openCore(const std::string& path) {
   try {
     {
       Query check(core->db, "SELECT 1 FROM sqlite_master WHERE name = 'oradb_user'");
-      if (!check.step()) throw unresolved();
+      if (!check.step()) throw unusableFile(path, false);
     }
     // No statement may be active here: the LIKE pragma redefines a function.
     core->exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON");
   } catch (const OraError& e) {
-    if (e.code() == 12154) throw;
+    if (e.code() == 12154 || e.code() == 1122) throw;
     throw unresolved();
   }
   registerBuiltinFunctions(*core, core->db);

@@ -98,11 +98,14 @@ class SqlStatement : public Statement {
     // (waiting for other processes) before anything is read.
     const bool own = !core_->explicitTransaction && !native_;
     if (own && core_->mainIsReading()) {
-      // The open query holds a snapshot; when another process has written
-      // since, SQLite cannot write from it, and the second connection does.
+      // The open query holds a snapshot, and SQLite never waits to turn a
+      // reading connection into a writing one: when another process holds
+      // the write lock, or has written since the snapshot, the second
+      // connection writes instead, and its BEGIN IMMEDIATE waits as long as
+      // the busy timeout allows, as Oracle's insert waits for its turn.
       const int begin = sqlite3_exec(core_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
       if (begin == SQLITE_OK) return write(core_->db, stmt_, own, true);
-      if (sqlite3_extended_errcode(core_->db) != SQLITE_BUSY_SNAPSHOT) throw sqliteError(core_->db, begin);
+      if ((sqlite3_extended_errcode(core_->db) & 0xFF) != SQLITE_BUSY) throw sqliteError(core_->db, begin);
       sqlite3* writer = core_->writer();
       sqlite3_stmt* stmt = nullptr;
       const int rc = sqlite3_prepare_v2(writer, entry_->translation.sql.c_str(), -1, &stmt, nullptr);

@@ -2,6 +2,7 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,12 @@ void DateEdit::setDate(rtl::DateTime value) {
 
 bool DateEdit::isEmpty() const { return isNull(date_); }
 
+bool DateEdit::textIsDate() const {
+  const std::string typed = text_->text().trimmed().toStdString();
+  rtl::DateTime parsed;
+  return typed.empty() || rtl::parseShortDate(typed, parsed);
+}
+
 void DateEdit::showDate() {
   text_->setText(isEmpty() ? QString()
                            : QString::fromStdString(rtl::formatDateTime(rtl::regional().shortDateFormat, date_)));
@@ -109,7 +116,10 @@ void DateEdit::takeOverText() {
 }
 
 bool DateEdit::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == text_ && event->type() == QEvent::FocusOut) takeOverText();
+  if (watched == text_ && event->type() == QEvent::FocusOut) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) takeOverText();
+  }
   return QWidget::eventFilter(watched, event);
 }
 

@@ -1,8 +1,9 @@
 // A date edit that may be empty: the date as text in the process's short
 // date format, and a drop-down calendar with the buttons "Hoje" (today) and
 // "Limpar" (empty). An empty edit reads as rtl::kNullDate. Text typed into
-// the edit is taken over when the edit loses the focus; text that is no
-// valid date is dropped and the previous date shown again.
+// the edit is taken over when the focus moves to another field; text that
+// is no valid date is dropped and the previous date shown again. While
+// another window (a message box) has the focus the text stays as typed.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +28,9 @@ class DateEdit : public QWidget {
   // Drops the time of day; rtl::kNullDate (or any earlier day) empties.
   void setDate(rtl::DateTime value);
   bool isEmpty() const;
+  // Whether the text in the edit is empty or a valid date (text typed and
+  // not yet taken over may be neither: "31/02/2024", "abc").
+  bool textIsDate() const;
 
   QLineEdit* lineEdit() const { return text_; }
   // The drop-down calendar (a popup window, hidden until dropped down).

@@ -35,6 +35,14 @@ std::string read(const fs::path& path) {
   return s.str();
 }
 
+// Every extract file under `folder`, by its path relative to it.
+std::map<std::string, std::string> filesUnder(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = read(entry.path());
+  return files;
+}
+
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,11 +56,15 @@ class Program : public ::testing::Test {
 
   void writeIni(const std::string& content) { std::ofstream(dir_ / "bin" / "corvanta_db.ini") << content; }
 
-  // Starts the program as a scheduler does: no display, the given locale.
-  Outcome run(const std::string& arguments = "", const std::string& locale = "pt_BR.UTF-8") {
-    const std::string command = "cd '" + dir_.string() + "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                "-u LANGUAGE LANG=" + locale + " LC_ALL=" + locale + " bin/integracao-lumetra " +
-                                arguments + " >out.txt 2>err.txt";
+  // Starts the program as a scheduler does: no display, the given locale,
+  // from `from` (the test's folder when empty); ended after a minute at most.
+  Outcome run(const std::string& arguments = "", const std::string& locale = "pt_BR.UTF-8",
+              const std::string& from = "") {
+    const std::string folder = dir_.string();
+    const std::string command = "cd '" + (from.empty() ? folder : from) +
+                                "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE LANG=" + locale +
+                                " LC_ALL=" + locale + " timeout 60 '" + folder + "/bin/integracao-lumetra' " +
+                                arguments + " >'" + folder + "/out.txt' 2>'" + folder + "/err.txt'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir_ / "out.txt"), read(dir_ / "err.txt")};
   }
@@ -63,10 +75,12 @@ class Program : public ::testing::Test {
 TEST_F(Program, WithoutItsConfigurationFileEndsWithTheMessage) {
   const Outcome o = run();
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_NE(o.err.find("Atenção Arquivo de Configuração não localizado!\rCaminho: " + (dir_ / "bin").string() +
+  // On standard error the message's line break is a line feed.
+  EXPECT_NE(o.err.find("Atenção Arquivo de Configuração não localizado!\nCaminho: " + (dir_ / "bin").string() +
                        "/corvanta_db.ini."),
             std::string::npos)
       << o.err;
+  EXPECT_EQ(o.err.find('\r'), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("Exception "), std::string::npos) << o.err;
 }
 
@@ -88,6 +102,84 @@ TEST_F(Program, AnUnknownServerEndsWithTheDatabasesMessage) {
   EXPECT_EQ(o.exitCode, 1);
   EXPECT_NE(o.err.find("ORA-12154: TNS:could not resolve the connect identifier specified"), std::string::npos)
       << o.err;
+}
+
+TEST_F(Program, ADamagedDatabaseFileIsNamedAsSuch) {
+  const std::string db = (dir_ / "erp.db").string();
+  erp::createDatabase(db);
+  erp::loadDemo(db);
+  fs::resize_file(db, fs::file_size(db) / 3);  // cut short, as by a full disk or a broken copy
+  std::ofstream(dir_ / "empty.db");
+  std::ofstream(dir_ / "text.db") << "[Banco Dados]\nnot a database at all, just text long enough to be read as one\n";
+  for (const char* file : {"erp.db", "empty.db", "text.db"}) {
+    writeIni("[Banco Dados]\nServer Name=" + (dir_ / file).string() + "\n");
+    const Outcome o = run();
+    EXPECT_EQ(o.exitCode, 1) << file;
+    EXPECT_NE(o.err.find("ORA-01122: database file 1 failed verification check\nORA-01110: data file 1: '" +
+                         (dir_ / file).string() + "'"),
+              std::string::npos)
+        << file << ": " << o.err;
+    EXPECT_EQ(o.err.find("ORA-12154"), std::string::npos) << file << ": " << o.err;
+  }
+}
+
+TEST_F(Program, ARelativeServerNameIsFoundBesideTheConfigurationFileFromAnyFolder) {
+  const std::string db = (dir_ / "bin" / "erp.db").string();
+  erp::createDatabase(db);
+  erp::loadDemo(db);
+  writeIni("[Banco Dados]\nServer Name=erp.db\n");
+  const Outcome o = run("", "pt_BR.UTF-8", "/");
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  auto owner = oradb::Session::openAsOwner(db);
+  auto history = owner->prepare("select count(*) from varko_ven.historico_lumetra where mensagem_integracao is null");
+  history->execute();
+  ASSERT_TRUE(history->next());
+  EXPECT_GT(history->value(0).integer, 0);
+}
+
+TEST_F(Program, AnyArgumentWithoutADisplayEndsAtOnceWritingNothing) {
+  const std::string db = (dir_ / "erp.db").string();
+  erp::createDatabase(db);
+  erp::loadDemo(db);
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  const Outcome o = run("periodo");
+  EXPECT_EQ(o.exitCode, 1) << "124 means it waited for the dialog";
+  EXPECT_NE(o.err.find("A execução interativa precisa de uma tela"), std::string::npos) << o.err;
+  EXPECT_TRUE(filesUnder(dir_ / "out").empty());
+}
+
+TEST_F(Program, RunsAtTheSameTimeEachWriteEveryHistoryRowAndWholeFiles) {
+  const std::string db = (dir_ / "erp.db").string();
+  erp::createDatabase(db);
+  erp::loadDemo(db);
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  ASSERT_EQ(run().exitCode, 0);
+  const std::map<std::string, std::string> alone = filesUnder(dir_ / "out");
+  ASSERT_FALSE(alone.empty());
+
+  constexpr int kRuns = 3;
+  const std::string command = "cd '" + dir_.string() + "' && for i in 1 2 3; do env -u DISPLAY -u WAYLAND_DISPLAY "
+                              "-u QT_QPA_PLATFORM LC_ALL=pt_BR.UTF-8 timeout 120 bin/integracao-lumetra "
+                              ">out$i.txt 2>err$i.txt & done; fail=0; for j in 1 2 3; do wait -n || fail=1; done; "
+                              "exit $fail";
+  const int status = std::system(("bash -c \"" + command + "\"").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read(dir_ / "err1.txt") << read(dir_ / "err2.txt");
+  for (int i = 1; i <= kRuns; ++i) EXPECT_EQ(read(dir_ / ("err" + std::to_string(i) + ".txt")), "") << i;
+
+  auto owner = oradb::Session::openAsOwner(db);
+  auto companies = owner->prepare(
+      "select count(*) from varko_fis.empresa e"
+      " where exists (select 1 from varko_ven.produto_lumetra p where p.codigo_empresa = e.codigo_empresa)");
+  companies->execute();
+  ASSERT_TRUE(companies->next());
+  auto history = owner->prepare(
+      "select count(*), count(distinct id_historico_lumetra) from varko_ven.historico_lumetra"
+      " where mensagem_integracao is null");
+  history->execute();
+  ASSERT_TRUE(history->next());
+  EXPECT_EQ(history->value(0).integer, (kRuns + 1) * companies->value(0).integer) << "every run's every row";
+  EXPECT_EQ(history->value(1).integer, history->value(0).integer) << "each with its own id";
+  EXPECT_EQ(filesUnder(dir_ / "out"), alone) << "each file whole, as one run alone writes it";
 }
 
 TEST_F(Program, TheUnattendedRunExportsYesterdayForEveryCompany) {
@@ -120,14 +212,6 @@ TEST_F(Program, TheUnattendedRunExportsYesterdayForEveryCompany) {
   history->execute();
   ASSERT_TRUE(history->next());
   EXPECT_EQ(history->value(0).integer, count);
-}
-
-// Every extract file under `folder`, by its path relative to it.
-std::map<std::string, std::string> filesUnder(const fs::path& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder))
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder).string()] = read(entry.path());
-  return files;
 }
 
 std::vector<std::string> split(const std::string& text, const std::string& separator) {

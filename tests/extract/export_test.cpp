@@ -4,6 +4,10 @@
 #include "extract/U_IntegracaoLumetraDataModule.h"
 #include "platform/rtl/datetime.h"
 
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace {
@@ -134,13 +138,95 @@ TEST_F(Export, AFailingWriterStopsOnlyItsCompany) {
   const Lines history = query("select codigo_empresa, mensagem_integracao from varko_ven.historico_lumetra"
                               " order by codigo_empresa");
   ASSERT_EQ(history.size(), 2u);
-  EXPECT_EQ(history[0].rfind("7;Erro: Cannot create file \"" + f7_ + "07_ACC_POSESTQ_20240305.txt\".", 0), 0u)
-      << history[0];
+  const std::string failure = "Erro: Cannot create file \"" + f7_ + "07_ACC_POSESTQ_20240305.txt\".";
+  EXPECT_EQ(history[0].rfind("7;" + failure, 0), 0u) << history[0];
   EXPECT_EQ(history[1], "123;");
-  // The last company succeeded: the closing message is the success.
+  // The last company succeeded, the first did not: the closing message is
+  // the error, naming the company that failed.
   ASSERT_EQ(boxes_.shown().size(), 1u);
-  EXPECT_EQ(boxes_.shown()[0].kind, ui::ScriptedMessageBoxes::Kind::Information);
-  EXPECT_EQ(boxes_.shown()[0].text, "Arquivos gerados com suceso!");
+  EXPECT_EQ(boxes_.shown()[0].kind, ui::ScriptedMessageBoxes::Kind::Error);
+  EXPECT_EQ(boxes_.shown()[0].text.rfind("Erro na geração dos Arquivos Lumetra/Marivela!\rEmpresa 7: " + failure, 0), 0u)
+      << boxes_.shown()[0].text;
+}
+
+TEST_F(Export, EveryFailedCompanyIsInTheClosingMessage) {
+  sql({"update varko_fis.empresa set integracao_lumetra_caminho = '" + (dir_ / "missing").string() + "/'"});
+  run(0, false, false);
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  const std::string& text = boxes_.shown()[0].text;
+  const std::string missing = "Erro: Cannot create file \"" + (dir_ / "missing").string();
+  EXPECT_EQ(text.rfind("Erro na geração dos Arquivos Lumetra/Marivela!\rEmpresa 7: " + missing + "/07_ACC_CADPROD_", 0),
+            0u)
+      << text;
+  EXPECT_NE(text.find("\rEmpresa 123: " + missing + "/12_ACC_CADPROD_"), std::string::npos) << text;
+}
+
+TEST_F(Export, ACompanyNeverReplacesAFileAnotherCompanyWroteInTheSameRun) {
+  // Company 12 shares company 123's folder; both codes give names "12_ACC_".
+  sql({"insert into varko_fis.empresa values (12, '55.444.333/0001-22', 'Filial Doze', 'SP', 'Santos', 'Centro',"
+       " '11010-000', 1, 1, '" + f123_ + "')",
+       "insert into varko_ven.produto_lumetra values (12, 1000, 1)",
+       "insert into varko_ven.parametros values (12, 1)"});
+  run(0, false, false);
+  // Company 12's files are whole and its own.
+  EXPECT_EQ(lines(f123_ + "12_ACC_CADSITE_20240305.txt"),
+            (Lines{"H;55.444.333/0001-22;" + today(), "V;55444333000122;Filial Doze;SP;Santos;Centro;11010000;A", "E"}));
+  EXPECT_EQ(lines(f123_ + "12_ACC_SELLOUT_20240305.txt").front(), "H;55.444.333/0001-22;20240305;20240305");
+  const std::string refusal = "Erro: O arquivo \"" + f123_ + "12_ACC_CADPROD_20240305.txt\" já foi gravado nesta "
+                              "execução pela empresa 12 e não será substituído.";
+  EXPECT_EQ(query("select codigo_empresa, nvl(mensagem_integracao, '-') from varko_ven.historico_lumetra"
+                  " order by codigo_empresa"),
+            (Lines{"7;-", "12;-", "123;" + refusal}));
+  ASSERT_EQ(boxes_.shown().size(), 1u);
+  EXPECT_EQ(boxes_.shown()[0].text, "Erro na geração dos Arquivos Lumetra/Marivela!\r" + refusal);
+}
+
+TEST_F(Export, AHistoryRowThatCannotBeWrittenLeavesALineOnStandardError) {
+  sql({"drop table varko_ven.historico_lumetra"});
+  ::testing::internal::CaptureStderr();
+  run(0, true, false);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err,
+            "Histórico da empresa 7 não gravado: ORA-00942: table or view does not exist\n"
+            "Histórico da empresa 123 não gravado: ORA-00942: table or view does not exist\n");
+  EXPECT_TRUE(fs::exists(f123_ + "12_ACC_PDVS_20240305.txt"));
+}
+
+TEST_F(Export, TheHistoryRowWaitsForAnotherProcessesWriteLock) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    // Another process holds the database's write lock for two seconds.
+    sqlite3* db = nullptr;
+    sqlite3_open(db_.c_str(), &db);
+    const bool locked = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    (void)!::write(ready[1], locked ? "L" : "F", 1);
+    ::sleep(2);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ::_exit(0);
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'L') << "the other process could not take the lock";
+  run(0, true, false);
+  int status = 0;
+  ::waitpid(holder, &status, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_EQ(query("select codigo_empresa, nvl(mensagem_integracao, '-') from varko_ven.historico_lumetra"
+                  " order by codigo_empresa"),
+            (Lines{"7;-", "123;-"}));
+}
+
+TEST_F(Export, TheNullPeriodPrintsItsYearWithoutASign) {
+  // Both dates of the period dialog emptied: the editor's null date, in the
+  // year 18 BC.
+  connect();
+  TF_IntegracaoLumetraDataModule module;
+  module.gerar_arquivos(7, rtl::kNullDate, rtl::kNullDate, true, false);
+  EXPECT_EQ(lines(f7_ + "07_ACC_SELLOUT_00180618.txt").front(), "H;12.345.678/0001-90;00180618;00180618");
 }
 
 TEST_F(Export, TheLastCompanysFailureIsTheClosingMessage) {

@@ -1,5 +1,6 @@
 #include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -149,6 +150,41 @@ TEST_F(PeriodDialogTest, ADateTypedIntoTheFocusedEditIsTheOneUsed) {
   generate();
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].data_final, rtl::makeDate(2024, 1, 15));
+}
+
+TEST_F(PeriodDialogTest, TextThatIsNoDateInTheFocusedEditIsRefusedNamingTheField) {
+  const struct {
+    const char* field;
+    ui::DateEdit* Dialog::*edit;
+  } fields[] = {{"Data Inicial", &Dialog::cxDateEditInicial}, {"Data Final", &Dialog::cxDateEditFinal}};
+  for (const auto& f : fields) {
+    for (const char* typed : {"31/02/2024", "15-01-2024", "abc"}) {
+      boxes.clear();
+      setPeriod(rtl::makeDate(2024, 1, 1), rtl::makeDate(2024, 1, 31));
+      QLineEdit* text = (dialog.*f.edit)->lineEdit();
+      text->setFocus();
+      text->clear();
+      QTest::keyClicks(text, typed);
+      generate();
+      EXPECT_TRUE(calls.empty()) << f.field << " " << typed;
+      ASSERT_EQ(boxes.shown().size(), 1u) << f.field << " " << typed;
+      EXPECT_EQ(boxes.shown()[0].kind, Kind::Warning);
+      EXPECT_EQ(boxes.shown()[0].text, std::string("Atenção! ") + f.field + " inválida: " + typed);
+      EXPECT_EQ(focused(), text) << f.field << " " << typed << ": the focus is back in the field";
+      EXPECT_EQ(text->text().toStdString(), typed) << "the typed text stays for correction";
+      EXPECT_TRUE(dialog.isVisible());
+    }
+  }
+}
+
+TEST_F(PeriodDialogTest, EachDateEditIsNamedByItsLabel) {
+  for (auto [label, edit] : {std::pair{dialog.Label1, dialog.cxDateEditInicial},
+                             std::pair{dialog.Label2, dialog.cxDateEditFinal}}) {
+    EXPECT_EQ(label->buddy(), edit);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit->lineEdit());
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Name), label->text());
+  }
 }
 
 TEST_F(PeriodDialogTest, ATypedInitialDateAfterTheFinalOneIsRefused) {

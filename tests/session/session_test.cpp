@@ -109,4 +109,20 @@ TEST_F(Session, SaveLogWritesTheDailyFile) {
   fs::remove_all(folder);
 }
 
+TEST_F(Session, SaveLogTurnsEachBadByteIntoOneQuestionMarkAndKeepsTheLineWhole) {
+  TGlobal_Library library;
+  const fs::path folder = fs::path(rtl::executableFolder()) / "LogPDV";
+  fs::remove_all(folder);
+  const std::string day = rtl::formatDateTime("yymmdd", rtl::today());
+  // A stray continuation byte, a lead byte cut off before the end, a
+  // four-byte lead with one continuation, an overlong "/", a character
+  // outside the code page.
+  library.SaveLog("a\x80" "b\xC3" "c\xF0\x9F" "d\xC0\xAF" "e\xE2\x82\xAC" "\xF0\x9F\x98\x80" "ç\xFF", "Bytes");
+  const std::string text = read((folder / ("Bytes" + day + ".txt")).string());
+  const std::size_t dash = text.find(" - ");
+  ASSERT_NE(dash, std::string::npos) << text;
+  EXPECT_EQ(text.substr(dash + 3), "a?b?c??d??e\x80?\xE7?\r\n");
+  fs::remove_all(folder);
+}
+
 }  // namespace

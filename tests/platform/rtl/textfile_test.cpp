@@ -2,7 +2,14 @@
 
 #include <sys/file.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -62,14 +69,72 @@ TEST_F(SaveLines, FailuresNameTheFullPathAndTheReason) {
   EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
 }
 
-TEST_F(SaveLines, AFileHeldByAnotherWriterIsNotTouched) {
+// Names in the folder besides the given ones: a failed save leaves none.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(SaveLines, AFileHeldOpenByAReaderDoesNotStopTheSave) {
   const std::string path = (dir_ / "held.txt").string();
-  std::ofstream(path) << "kept";
-  const int other = ::open(path.c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(other, LOCK_EX), 0);
-  EXPECT_THROW(rtl::saveLinesUtf8({"x"}, path), rtl::FileCreateError);
-  ::close(other);
-  EXPECT_EQ(readAll(path), "kept");
+  std::ofstream(path) << "old";
+  const int reader = ::open(path.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(reader, LOCK_EX), 0);
+  rtl::saveLinesUtf8({"new"}, path);
+  EXPECT_EQ(readAll(path), "\xEF\xBB\xBFnew\r\n");
+  char held[8] = {};
+  EXPECT_EQ(::read(reader, held, sizeof held), 3);  // the reader keeps the file it opened
+  EXPECT_STREQ(held, "old");
+  ::close(reader);
+  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"held.txt"});
+}
+
+TEST_F(SaveLines, ALinkAtTheNameIsReplacedAndItsTargetLeftAlone) {
+  const fs::path outside = dir_ / "outside";
+  fs::create_directories(outside);
+  fs::create_directories(dir_ / "company");
+  std::ofstream(outside / "precious.txt") << "precious";
+  const fs::path path = dir_ / "company" / "07_ACC_CADPROD_20240305.txt";
+  fs::create_symlink(outside / "precious.txt", path);
+  rtl::saveLinesUtf8({"E"}, path.string());
+  EXPECT_FALSE(fs::is_symlink(path));
+  EXPECT_EQ(readAll(path), "\xEF\xBB\xBF" "E\r\n");
+  EXPECT_EQ(readAll(outside / "precious.txt"), "precious");
+}
+
+TEST_F(SaveLines, ANewFileHasThePermissionsOfAPlainNewFile) {
+  const mode_t mask = ::umask(022);
+  rtl::saveLinesUtf8({"x"}, (dir_ / "p.txt").string());
+  ::umask(mask);
+  EXPECT_EQ(fs::status(dir_ / "p.txt").permissions(), fs::perms(0644));
+}
+
+TEST_F(SaveLines, AWriteThatFailsHalfWayLeavesTheEarlierFileAndNothingElse) {
+  const std::string path = (dir_ / "d.txt").string();
+  rtl::saveLinesUtf8({"yesterday's complete file"}, path);
+  const std::string before = readAll(path);
+  // A child whose files may not grow beyond 4 KiB: its write stops half-way
+  // as on a full disk.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      rtl::saveLinesUtf8(std::vector<std::string>(1000, std::string(100, 'v')), path);
+    } catch (const rtl::FileCreateError& e) {
+      ::_exit(e.message().find(path) != std::string::npos && e.message().find("File too large") != std::string::npos
+                  ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail with the path and reason";
+  EXPECT_EQ(readAll(path), before);
+  EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"d.txt"});
 }
 
 }  // namespace

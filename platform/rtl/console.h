@@ -1,0 +1,18 @@
+// Texts for standard error. The program's messages use a lone carriage
+// return as their line break (a message box shows it as one); a terminal or
+// a journal would overwrite the first line with the second, so there a line
+// break is a line feed.
+#pragma once
+
+#include <string>
+
+namespace rtl {
+
+// The text with every line break as one line feed: CR LF and a lone CR
+// become LF.
+std::string forConsole(const std::string& text);
+
+// The text on a single line: every CR, LF or CR LF becomes one blank.
+std::string onOneLine(const std::string& text);
+
+}  // namespace rtl
