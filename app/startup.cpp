@@ -82,6 +82,14 @@ std::string readServerName(const std::string& executableFolder) {
   return serverName;
 }
 
+std::string readOdbcConnectionString(const std::string& executableFolder) {
+  try {
+    return rtl::readProfileString(executableFolder + kConfigurationFile, "Banco Dados", "ODBC", "");
+  } catch (...) {
+    return {};  // read as the server name is: an unreadable entry is empty
+  }
+}
+
 std::string databaseName(const std::string& executableFolder, const std::string& serverName) {
   const std::filesystem::path name(serverName);
   if (name.is_absolute()) return serverName;
@@ -110,6 +118,9 @@ int run(int argumentCount, const std::string& executableFolder) {
   connection.params().set("User_Name", erp::kServiceUser);
   connection.params().set("Password", erp::kServicePassword);
   connection.params().set("DEFAULT COMPANY", "1");
+  // A site without a data source may give the whole ODBC connection string.
+  const std::string odbc = readOdbcConnectionString(executableFolder);
+  if (!odbc.empty()) connection.params().set("ODBC", odbc);
   connection.open();
 
   if (argumentCount == 0)

@@ -10,6 +10,10 @@ namespace app {
 // program's messages when the file or the entry is missing.
 std::string readServerName(const std::string& executableFolder);
 
+// The optional key ODBC of the configuration file's [Banco Dados]: a whole
+// ODBC connection string for the server (empty when absent).
+std::string readOdbcConnectionString(const std::string& executableFolder);
+
 // The connection's Database for a server name: a relative path that names a
 // stand-in database file in the configuration file's folder becomes that
 // file's path, whatever the current directory; anything else (an absolute

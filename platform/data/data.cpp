@@ -1,21 +1,18 @@
 #include "platform/data/data.h"
 
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/data/ora_driver.h"
+#include "platform/data/parameters.h"
 #include "platform/rtl/numtext.h"
 
 namespace data {
 namespace {
 
-bool sameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
+// Driver ids, parameter and field names: without regard to case.
+bool sameName(const std::string& a, const std::string& b) { return sameParameterName(a, b); }
 
 std::vector<std::pair<std::string, DriverFactory>>& drivers() {
   static std::vector<std::pair<std::string, DriverFactory>> list;
@@ -55,9 +52,48 @@ bool ruleMatches(const MapRule& rule, const ColumnDescription& c) {
   return true;
 }
 
+// Whether a driver's text is a number as drivers write one: digits with "."
+// before a fraction (what the ODBC path fetches numbers as).
+bool isNumberText(const DriverValue& v) {
+  double unused = 0.0;
+  return v.kind == DriverValue::Kind::Text && rtl::numtext::parseDouble(v.text, unused);
+}
+
+// Number text held exactly in units of 10^-4, as the fixed-point kind holds
+// it; false when it has more digits than that kind keeps.
+bool tenThousandths(const std::string& text, std::int64_t& out) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  std::int64_t units = 0;
+  int decimals = -1;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (c < '0' || c > '9') return false;
+    if (decimals >= 4) {
+      if (c != '0') return false;  // beyond the fourth decimal: only zeros keep the value exact
+      continue;
+    }
+    if (units > (INT64_MAX - 9) / 10) return false;
+    units = units * 10 + (c - '0');
+    if (decimals >= 0) ++decimals;
+  }
+  for (int d = decimals < 0 ? 0 : decimals; d < 4; ++d) {
+    if (units > INT64_MAX / 10) return false;
+    units *= 10;
+  }
+  out = negative ? -units : units;
+  return true;
+}
+
 // The text of a number as a wide decimal: plain digits, "." before a fraction.
 std::string decimalDigits(const DriverValue& v) {
   if (v.kind == DriverValue::Kind::Integer) return std::to_string(v.integer);
+  if (isNumberText(v)) return v.text;
   if (v.real == std::trunc(v.real) && std::fabs(v.real) < 1e300) return rtl::numtext::fixed(v.real, 0);
   return rtl::numtext::general(v.real, 15);
 }
@@ -67,7 +103,11 @@ double asReal(const DriverValue& v) {
     case DriverValue::Kind::Integer: return static_cast<double>(v.integer);
     case DriverValue::Kind::Real:
     case DriverValue::Kind::Date: return v.real;
-    case DriverValue::Kind::Text: return rtl::valueAsDouble(rtl::Value::string(v.text));
+    case DriverValue::Kind::Text: {
+      double number = 0.0;
+      if (rtl::numtext::parseDouble(v.text, number)) return number;
+      return rtl::valueAsDouble(rtl::Value::string(v.text));
+    }
     case DriverValue::Kind::Null: break;
   }
   return 0.0;
@@ -81,42 +121,14 @@ void rtrimBlanks(std::string& s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
-// Parameter names in a statement: ":name" outside quotes and comments; "::"
-// and ":=" are not parameters. Distinct names without regard to case, in
-// order of first occurrence.
+// Distinct parameter names of a statement without regard to case, in order
+// of first occurrence.
 std::vector<std::string> findParameterNames(const std::string& sql) {
   std::vector<std::string> names;
-  const std::size_t n = sql.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    const char c = sql[i];
-    if (c == '\'' || c == '"') {
-      const std::size_t close = sql.find(c, i + 1);
-      if (close == std::string::npos) break;
-      i = close;
-    } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-      const std::size_t eol = sql.find('\n', i);
-      if (eol == std::string::npos) break;
-      i = eol;
-    } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
-      const std::size_t close = sql.find("*/", i + 2);
-      if (close == std::string::npos) break;
-      i = close + 1;
-    } else if (c == ':' && i + 1 < n) {
-      if (sql[i + 1] == ':' || sql[i + 1] == '=') {
-        ++i;
-        continue;
-      }
-      std::size_t j = i + 1;
-      while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_' || sql[j] == '$' ||
-                       sql[j] == '#' || static_cast<unsigned char>(sql[j]) >= 0x80))
-        ++j;
-      if (j == i + 1) continue;
-      const std::string name = sql.substr(i + 1, j - i - 1);
-      bool known = false;
-      for (const std::string& k : names) known = known || sameName(k, name);
-      if (!known) names.push_back(name);
-      i = j - 1;
-    }
+  for (const ParameterMark& mark : findParameterMarks(sql)) {
+    bool known = false;
+    for (const std::string& k : names) known = known || sameParameterName(k, mark.name);
+    if (!known) names.push_back(mark.name);
   }
   return names;
 }
@@ -168,8 +180,11 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverV
     case rtl::ValueKind::Int8: return rtl::Value::int8(static_cast<int>(asInteger(v)));
     case rtl::ValueKind::Int16: return rtl::Value::int16(static_cast<int>(asInteger(v)));
     case rtl::ValueKind::Int32: return rtl::Value::int32(static_cast<std::int32_t>(asInteger(v)));
-    case rtl::ValueKind::Fixed4:
+    case rtl::ValueKind::Fixed4: {
+      std::int64_t exact = 0;
+      if (v.kind == K::Text && tenThousandths(v.text, exact)) return rtl::Value::fixed4(exact);
       return rtl::Value::fixed4(v.kind == K::Integer ? v.integer * 10000 : std::llround(asReal(v) * 10000.0));
+    }
     case rtl::ValueKind::Double: return rtl::Value::real64(asReal(v));
     case rtl::ValueKind::WideDecimal: return rtl::Value::wideDecimal(decimalDigits(v));
     case rtl::ValueKind::Timestamp: return rtl::Value::timestamp(rtl::DateTime{asReal(v)});

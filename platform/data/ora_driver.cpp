@@ -1,7 +1,9 @@
 #include "platform/data/ora_driver.h"
 
 #include <cstdlib>
+#include <filesystem>
 
+#include "platform/data/odbc_driver.h"
 #include "platform/oradb/engine.h"
 
 namespace data {
@@ -110,8 +112,12 @@ class OraSession : public DriverSession {
 }  // namespace
 
 std::unique_ptr<DriverSession> makeOraSession(const ParamList& params) {
-  return std::make_unique<OraSession>(
-      oradb::Session::logon(params.value("Database"), params.value("User_Name"), params.value("Password")));
+  const std::string database = params.value("Database");
+  std::error_code error;
+  if (params.value("ODBC").empty() && !database.empty() && std::filesystem::exists(database, error))
+    return std::make_unique<OraSession>(
+        oradb::Session::logon(database, params.value("User_Name"), params.value("Password")));
+  return makeOdbcSession(odbcConnectionString(params));
 }
 
 std::unique_ptr<DriverSession> attachOraSession(oradb::Session& session) {

@@ -1,6 +1,8 @@
-// The "Ora" driver: the data layer over the embedded Oracle-dialect engine.
-// The connect identifier (parameter Database) names the engine's database
-// file; User_Name and Password log on to it.
+// The "Ora" driver. When the connect identifier (parameter Database) names
+// an existing file, the embedded Oracle-dialect engine opens it in process;
+// otherwise the server is reached through ODBC (odbc_driver.h): Database is
+// the data source name, or the parameter ODBC holds a whole connection
+// string (and then always decides). User_Name and Password log on.
 #pragma once
 
 #include <memory>
