@@ -313,8 +313,11 @@ class OdbcSession : public DriverSession {
                                           completed, sizeof completed, &length, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc)) {
       const Diagnostic d = diagnosticOf(SQL_HANDLE_DBC, handles_.dbc);
-      // IM002: no such data source (and no default driver).
-      throw rtl::DatabaseError(d.state == "IM002" ? kUnresolved : d.message);
+      // The driver manager finds no data source of that name: IM002 (none
+      // defined), IM010 (a name longer than any data source may have),
+      // IM012 (a name it cannot read as one, such as a path).
+      const bool unresolved = d.state == "IM002" || d.state == "IM010" || d.state == "IM012";
+      throw rtl::DatabaseError(unresolved ? kUnresolved : d.message);
     }
     handles_.connected = true;
   }
