@@ -126,6 +126,8 @@ expected_contents() {
 ./usr/share/doc/$name/README.md|f|-rw-r--r--
 ./usr/share/doc/$name/copyright|f|-rw-r--r--
 ./usr/share/doc/$name/changelog.gz|f|-rw-r--r--
+./usr/share/man/man1/$name.1.gz|f|-rw-r--r--
+./usr/share/man/man1/corvanta-erpdb.1.gz|f|-rw-r--r--
 EOF
   local driver
   for driver in "$build_dir"/lib/libcorvanta-erpodbc.so*; do
