@@ -8,7 +8,8 @@
 #   package_test.sh units     SOURCE BUILD WORK   the service and the timer
 #   package_test.sh run       SOURCE BUILD WORK   the unpacked program over the demo database
 # Nothing is installed on the machine: the package is unpacked into
-# temporary roots with dpkg-deb -x.
+# temporary roots with dpkg-deb -x. ODBC_DRIVER_FILE names the ODBC driver
+# library that the package must hold, when the project builds one.
 set -euo pipefail
 
 command=$1
@@ -129,11 +130,9 @@ expected_contents() {
 ./usr/share/man/man1/$name.1.gz|f|-rw-r--r--
 ./usr/share/man/man1/corvanta-erpdb.1.gz|f|-rw-r--r--
 EOF
-  local driver
-  for driver in "$build_dir"/lib/libcorvanta-erpodbc.so*; do
-    [ -f "$driver" ] && [ ! -L "$driver" ] && echo "./usr/lib/$name/$(basename "$driver")|f|-rw-r--r--"
-  done
-  return 0
+  if [ -n "${ODBC_DRIVER_FILE:-}" ]; then
+    echo "./usr/lib/$name/$ODBC_DRIVER_FILE|f|-rw-r--r--"
+  fi
 }
 
 contents() {
