@@ -10,7 +10,8 @@
 # Nothing is installed on the machine: the package is unpacked into
 # temporary roots with dpkg-deb -x. ODBC_DRIVER_FILE names the ODBC driver
 # library that the package must hold, when the project builds one.
-set -euo pipefail
+set -eEuo pipefail
+trap 'echo "FAILED: \"$BASH_COMMAND\" ended with an error (line $LINENO)" >&2' ERR
 
 command=$1
 source_dir=$2
@@ -89,10 +90,11 @@ metadata() {
   depended=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
   unpack "$deb" "$root"
   grep -qx adduser <<<"$depended" || fail "Depends lacks adduser, which postinst uses to create the system user"
-  local binary soname path owner
+  local binary soname path owner libraries=$scratch/ldconfig
+  ldconfig -p >"$libraries"
   while read -r binary; do
     while read -r soname; do
-      path=$(ldconfig -p | awk -v so="$soname" '$1 == so { print $NF; exit }')
+      path=$(awk -v so="$soname" '$1 == so && !found { print $NF; found = 1 }' "$libraries")
       [ -n "$path" ] || { fail "$binary links $soname, which this machine does not know"; continue; }
       owner=$(owning_package "$path")
       grep -qxF "$owner" <<<"$depended" \
@@ -156,7 +158,7 @@ contents() {
   local root=$scratch/root binary
   unpack "$deb" "$root"
   for binary in "$root/usr/lib/$name/$name" "$root/usr/bin/corvanta-erpdb"; do
-    readelf -S "$binary" | grep -q '\.debug_info' && fail "${binary#$root} is not stripped"
+    [ -z "$(readelf -S "$binary" | grep '\.debug_info')" ] || fail "${binary#$root} is not stripped"
   done
   finish
 }
@@ -266,7 +268,9 @@ run() {
     | "$root/usr/bin/corvanta-erpdb" sql "$db" | tr -dc '0-9')
   [ "$companies" -gt 0 ] || fail "the demo database has no taking-part company"
   [ "$(wc -l <<<"$files")" -eq $((5 * companies)) ] || fail "expected five files for each of $companies companies"
-  grep -v "_${yesterday}\.txt$" <<<"$files" | grep -q . && fail "some file is not dated yesterday ($yesterday)"
+  local undated
+  undated=$(grep -v "_${yesterday}\.txt$" <<<"$files" || true)
+  [ -z "$undated" ] || fail "files not dated yesterday ($yesterday): $undated"
 
   local history
   history=$(echo "select automatico, to_char(data_inicial,'YYYYMMDD'), nvl(mensagem_integracao,'-') from varko_ven.historico_lumetra;" \
