@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: all bootstrap configure build test demo bench package clean
+.PHONY: all bootstrap configure build test demo bench package fuzz test-sanitized clean
 
 all: build
 
@@ -27,5 +27,23 @@ bench: build
 package: build
 	@cmake --build $(BUILD) --target package
 
+# The engine's fuzz targets under AddressSanitizer and UBSan, FUZZ_SECONDS
+# each (default ten minutes), one after the other; what they find is kept in
+# fuzz/regressions/, their grown corpus in $(BUILD)-fuzz/corpus/.
+FUZZ_SECONDS ?= 600
+fuzz:
+	@scripts/bootstrap fuzz
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -Wno-dev -DCORVANTA_FUZZ=ON >/dev/null
+	@cmake --build $(BUILD)-fuzz -j $(JOBS) --target statement_fuzz format_fuzz
+	@scripts/fuzz $(BUILD)-fuzz $(FUZZ_SECONDS)
+
+# The engine's tests and the replay of every stored fuzz input under
+# AddressSanitizer and UBSan.
+test-sanitized: bootstrap
+	@cmake -S . -B $(BUILD)-sanitized -G Ninja -Wno-dev -DCORVANTA_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)-sanitized -j $(JOBS) --target oradb_tests oradb_locale_test fuzz_replay_tests
+	@cd $(BUILD)-sanitized && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -R '^(Dialect|Engine|Stored/FuzzReplay|Statements|Security|ErpQueries)'
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitized

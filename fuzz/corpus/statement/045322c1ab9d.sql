@@ -1,0 +1,1 @@
+select s.q.nextval from dual

@@ -1,0 +1,1 @@
+select 'v'||1.5 from dual

@@ -1,0 +1,1 @@
+select 1 from dual union all select 1, 2 from dual

@@ -1,0 +1,1 @@
+grant app_user to clerk

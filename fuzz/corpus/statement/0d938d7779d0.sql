@@ -1,0 +1,1 @@
+select (select t.id from s.t t where t.id > 1 and rownum = 1) from dual

@@ -1,0 +1,1 @@
+select greatest(1,3,2)||least('b','a') from dual

@@ -1,0 +1,1 @@
+select instr('banana','an',-1) from dual

@@ -1,0 +1,1 @@
+create role open_role

@@ -1,0 +1,1 @@
+select id from s.t where id = decode(:codigo,0,id,:CODIGO) and day >= :Dia - 1 order by id

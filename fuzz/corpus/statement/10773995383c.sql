@@ -1,0 +1,1 @@
+select upper('ação')||lower('ÇÉU') from dual

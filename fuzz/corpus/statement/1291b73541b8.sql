@@ -1,0 +1,1 @@
+select c.tipo from s.cliente c, s.categoria c

@@ -1,0 +1,1 @@
+select round(2.5)||' '||round(-2.5)||' '||round(1.005,2) from dual

@@ -1,0 +1,1 @@
+create table s.cliente (codigo_cliente number(6), razao_social varchar2(40), tipo char(1))

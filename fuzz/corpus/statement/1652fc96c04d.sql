@@ -1,0 +1,1 @@
+grant varko_user to

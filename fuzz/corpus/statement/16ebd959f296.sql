@@ -1,0 +1,1 @@
+create table s.t (id number(4) constraint t_pk primary key, name varchar2(5), code char(3), amount number(6,2), total number, day date)

@@ -1,0 +1,1 @@
+select t.id from s.t t join s.t u on u.id = t.id where t.id = 2

@@ -1,0 +1,1 @@
+select t.id, t.name nome, t.code "Code", count(*), nvl(t.name, 'x'), 1 + 1 from s.t t group by t.id, t.name, t.code

@@ -1,0 +1,1 @@
+select trim(leading '0' from '007') from dual

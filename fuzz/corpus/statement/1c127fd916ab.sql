@@ -1,0 +1,1 @@
+select length('Çéu') from dual

@@ -1,0 +1,1 @@
+select timestamp '2024-01-01 00:00:00' from dual

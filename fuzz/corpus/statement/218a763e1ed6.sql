@@ -1,0 +1,1 @@
+select count(*) from s.t where id in (1,3) and name is not null

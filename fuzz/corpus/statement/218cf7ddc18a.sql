@@ -1,0 +1,1 @@
+create table s.categoria (sequencial number(6), operacao char(1), tipo char(1))

@@ -1,0 +1,1 @@
+select id, name, count(*) from s.t group by id

@@ -1,0 +1,1 @@
+create role digits_role identified by 9ABC0DEF

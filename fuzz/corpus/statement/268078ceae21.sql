@@ -1,0 +1,1 @@
+select id from s.t where day between date '2024-03-05' and date '2024-03-06' order by id

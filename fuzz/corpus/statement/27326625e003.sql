@@ -1,0 +1,1 @@
+insert into s.t (name) values ('x')

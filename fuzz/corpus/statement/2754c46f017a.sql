@@ -1,0 +1,1 @@
+insert into s.categoria values (10, 'V', 'X')

@@ -1,0 +1,4 @@
+begin
+  null;
+  app.pkg.remember(:v || 'x');
+end;

@@ -1,0 +1,1 @@
+create table s.t (id number(4), amount number(15,4), day date)

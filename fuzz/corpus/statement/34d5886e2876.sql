@@ -1,0 +1,1 @@
+insert into app.log values (app.seq.nextval, 'x')

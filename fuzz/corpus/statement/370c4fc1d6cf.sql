@@ -1,0 +1,1 @@
+select to_char(day,'DD-MON-RR') from s.t where id = 1

@@ -1,0 +1,1 @@
+select ltrim('xxaxx','x')||'|'||rtrim('xxaxx','x') from dual

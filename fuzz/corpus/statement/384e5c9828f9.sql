@@ -1,0 +1,1 @@
+SELECT "ID" FROM (select * from s.t) WHERE Upper("ID") LIKE '4%' ORDER BY "ID"

@@ -1,0 +1,1 @@
+select nvl2(name,'y','n') from s.t where id = 3

@@ -1,0 +1,1 @@
+select sum(id), sum(distinct 2), sum(name) from s.t where id = 2 and name is null

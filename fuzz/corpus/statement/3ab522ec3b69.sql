@@ -1,0 +1,1 @@
+insert into s.t (id, name, day) values (:id, :name, :day)

@@ -1,0 +1,1 @@
+select case when 1 = 1 then 1 else 'a' end from dual

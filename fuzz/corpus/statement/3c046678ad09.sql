@@ -1,0 +1,1 @@
+update varko_nfe.item_nota set quantidade = 0.0005 where id_item_nota = 2

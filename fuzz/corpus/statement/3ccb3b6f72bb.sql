@@ -1,0 +1,1 @@
+select a.id from s.t a, s.t b where a.id = b.id(+)

@@ -1,0 +1,1 @@
+select x.y.z(1) from dual

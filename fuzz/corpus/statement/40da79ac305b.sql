@@ -1,0 +1,1 @@
+select date '2024-03-06' - date '2024-03-05' from dual

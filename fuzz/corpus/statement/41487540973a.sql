@@ -1,0 +1,1 @@
+select count(*) from (select id from s.t where rownum < :n)

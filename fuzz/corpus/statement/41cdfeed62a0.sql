@@ -1,0 +1,1 @@
+select case when id = 1 then 'one' end from s.t where id = 2

@@ -1,0 +1,1 @@
+select trunc(8632.137, 2) from dual

@@ -1,0 +1,1 @@
+select count(*) from dual where 1.5 between 1.25 and 1.75

@@ -1,0 +1,1 @@
+select substr('abc',4) from dual

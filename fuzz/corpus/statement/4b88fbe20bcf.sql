@@ -1,0 +1,1 @@
+select T.Id from S.T t where T.ID = 1

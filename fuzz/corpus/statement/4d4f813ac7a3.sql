@@ -1,0 +1,1 @@
+insert into s.t (id, name) values (3, 'x')

@@ -1,0 +1,1 @@
+select null||'x' from dual

@@ -1,0 +1,1 @@
+select id from s.t t where exists (select 1 from s.t u where u.id = t.id + 1) order by id

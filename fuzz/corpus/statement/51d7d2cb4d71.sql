@@ -1,0 +1,1 @@
+select decode(2,1,'a',2,'b','c') from dual

@@ -1,0 +1,1 @@
+select decode(1,1,'A',0)||nvl(name,0) from s.t where id = 3

@@ -1,0 +1,1 @@
+select to_number('12.5')*2 from dual

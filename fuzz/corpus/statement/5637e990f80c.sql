@@ -1,0 +1,1 @@
+insert into s.t (id, amount, total, code) values (3, 1.235, 1/3, 'a')

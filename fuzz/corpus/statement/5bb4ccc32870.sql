@@ -1,0 +1,1 @@
+grant execute on app.pkg to app_user

@@ -1,0 +1,1 @@
+select case code when 'A' then 'first' else 'other' end from s.t where id = 1

@@ -1,0 +1,1 @@
+select x."NAME" from (select name from s.t where id = 2) x

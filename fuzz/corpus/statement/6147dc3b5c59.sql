@@ -1,0 +1,1 @@
+select count(*), count(name), sum(amount), max(name), min(day) from s.t

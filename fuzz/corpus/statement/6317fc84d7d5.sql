@@ -1,0 +1,1 @@
+insert into s.src values (1)

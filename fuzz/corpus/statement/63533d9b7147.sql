@@ -1,0 +1,1 @@
+select LPAD(7,2,0)||'_ACC_' from dual

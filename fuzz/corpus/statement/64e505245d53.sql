@@ -1,0 +1,1 @@
+select to_char(day) from s.t where id = 1

@@ -1,0 +1,1 @@
+select trunc(day) from s.t where id = 4

@@ -1,0 +1,1 @@
+grant execute on varko.set_nls_parameters to varko_user

@@ -1,0 +1,1 @@
+SELECT "ID" FROM (select * from s.t) WHERE "ID" >= '3' ORDER BY "ID" DESC

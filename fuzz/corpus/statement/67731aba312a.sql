@@ -1,0 +1,1 @@
+select to_date('31/02/2024','DD/MM/YYYY') from dual

@@ -1,0 +1,1 @@
+select to_number('-0.25') from dual

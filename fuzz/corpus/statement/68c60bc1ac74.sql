@@ -1,0 +1,1 @@
+insert into s.t (id, name) values (1, 'abcdef')

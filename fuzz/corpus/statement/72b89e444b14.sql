@@ -1,0 +1,1 @@
+select x from (select 'b' x from dual union all select 'a' from dual) order by x

@@ -1,0 +1,1 @@
+create table app.secret (id number(4), name varchar2(10))

@@ -1,0 +1,1 @@
+create table app.item (id number(4) primary key, name varchar2(10))

@@ -1,0 +1,1 @@
+create view app.visible as select id from app.secret

@@ -1,0 +1,1 @@
+select "ID" from s.t where "ID" = 1

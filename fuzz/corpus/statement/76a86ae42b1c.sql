@@ -1,0 +1,1 @@
+create user other identified by Other1

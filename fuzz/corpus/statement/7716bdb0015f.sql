@@ -1,0 +1,1 @@
+insert into s.t values (2, 'bruno', 'BB', date '2024-03-06', null)

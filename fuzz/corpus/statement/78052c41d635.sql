@@ -1,0 +1,1 @@
+select amount, code||'|', total from s.t where id = 3

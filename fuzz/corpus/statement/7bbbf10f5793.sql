@@ -1,0 +1,1 @@
+insert into app.secret values (1, 'hidden')

@@ -1,0 +1,1 @@
+grant execute on app.twice to app_user

@@ -1,0 +1,1 @@
+select count(*) from s.t where day = '05/03/2024'

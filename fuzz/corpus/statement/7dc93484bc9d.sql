@@ -1,0 +1,1 @@
+create view s.v as select id, day, amount * 2 twice from s.t

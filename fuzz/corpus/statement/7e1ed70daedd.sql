@@ -1,0 +1,1 @@
+select to_char(n), m from s.big

@@ -1,0 +1,1 @@
+select code||'|' from s.t where code = 'BB'

@@ -1,0 +1,1 @@
+insert into s.t (id) select n from s.src

@@ -1,0 +1,1 @@
+select rpad('ab',4,'*')||'|' from dual

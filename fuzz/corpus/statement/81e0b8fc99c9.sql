@@ -1,0 +1,1 @@
+update s.t set name = 'toolong' where id = 3

@@ -1,0 +1,1 @@
+select app.seq.currval from dual

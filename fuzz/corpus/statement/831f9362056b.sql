@@ -1,0 +1,1 @@
+select rownum from s.t

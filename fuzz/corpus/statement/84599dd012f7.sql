@@ -1,0 +1,1 @@
+grant execute on varko.so_numero to varko_user

@@ -1,0 +1,1 @@
+select cast(1 as varchar2(2)) from dual

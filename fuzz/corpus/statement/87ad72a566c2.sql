@@ -1,0 +1,1 @@
+select max(id) from s.t having count(*) > 3

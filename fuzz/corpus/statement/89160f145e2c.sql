@@ -1,0 +1,1 @@
+create role varko_user identified by

@@ -1,0 +1,1 @@
+select trunc(0.29,2)*100 from dual

@@ -1,0 +1,1 @@
+create user clerk identified by Secret1

@@ -1,0 +1,1 @@
+select to_char(max(day), 'DD/MM/YYYY HH24:MI:SS') from s.t

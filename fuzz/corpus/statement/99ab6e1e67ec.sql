@@ -1,0 +1,1 @@
+grant select on varko_ven.sq_historico_lumetra to varko_user

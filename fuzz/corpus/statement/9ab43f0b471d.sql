@@ -1,0 +1,4 @@
+SELECT * FROM (
+select rowid, name from s.t where id = 1
+)
+/* Clausula WHERE */

@@ -1,0 +1,1 @@
+SELECT count(*) FROM (select * from s.t) WHERE Upper("DAY") LIKE '%MAR%'

@@ -1,0 +1,1 @@
+select to_char(day,'DD/MM/YYYY HH24:MI:SS') from s.t where id = 4

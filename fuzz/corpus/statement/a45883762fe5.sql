@@ -1,0 +1,1 @@
+select LPAD(123,2,0) from dual

@@ -1,0 +1,1 @@
+grant select on app.item to app_user

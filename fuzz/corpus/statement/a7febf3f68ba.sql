@@ -1,0 +1,1 @@
+select trim('  ') from dual

@@ -1,0 +1,1 @@
+select round(2.675, 2) from dual

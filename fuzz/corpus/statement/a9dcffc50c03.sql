@@ -1,0 +1,1 @@
+select id from s.t where rownum <= 2 order by id

@@ -1,0 +1,4 @@
+SELECT count(*) FROM (
+select * from s.t
+)
+WHERE Upper("NAME") LIKE '%RUNO%'

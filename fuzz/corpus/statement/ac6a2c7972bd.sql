@@ -1,0 +1,1 @@
+create table app.log (id number(6) primary key, text varchar2(20))

@@ -1,0 +1,1 @@
+select count(*) from dual where sysdate > date '2024-01-01'

@@ -1,0 +1,1 @@
+create unique index s.t_name on s.t (name)

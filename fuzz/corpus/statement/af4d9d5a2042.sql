@@ -1,0 +1,1 @@
+select code, count(*) from s.t group by code order by code

@@ -1,0 +1,1 @@
+select to_char(to_date('05/03/2024', 'DD/MM/YYYY') - 1, 'YYYYMMDD') from dual

@@ -1,0 +1,1 @@
+create table s.big (n number(20), m number(18))

@@ -1,0 +1,1 @@
+grant insert on varko_ven.historico_lumetra to varko_user

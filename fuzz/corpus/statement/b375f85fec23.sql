@@ -1,0 +1,1 @@
+insert into app.item values (2, 'two')

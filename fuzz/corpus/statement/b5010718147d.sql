@@ -1,0 +1,1 @@
+insert into s.t values (1, 'Ana', 'A', date '2024-03-05', 10.5)

@@ -1,0 +1,1 @@
+create table s.src (n number(6))

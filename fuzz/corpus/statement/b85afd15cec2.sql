@@ -1,0 +1,1 @@
+select 1 from app.item where id = app.seq.nextval

@@ -1,0 +1,1 @@
+select id from s.t connect by prior id = id

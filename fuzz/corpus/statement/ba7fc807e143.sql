@@ -1,0 +1,1 @@
+select decode(null,null,1,2) from dual

@@ -1,0 +1,1 @@
+update s.t x set amount = x.amount * 10 where x.id >= :from

@@ -1,0 +1,1 @@
+create table s.t (id number(4) primary key, name varchar2(20), code char(3), day date, amount number(15,4))

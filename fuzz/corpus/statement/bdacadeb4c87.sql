@@ -1,0 +1,1 @@
+select abs(-2.5)||' '||mod(7,3)||' '||mod(-7,3) from dual

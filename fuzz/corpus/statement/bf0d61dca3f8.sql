@@ -1,0 +1,1 @@
+select replace(replace('a;b:c',';',''),':','') from dual

@@ -1,0 +1,1 @@
+insert into app.log values (1, 'ok')

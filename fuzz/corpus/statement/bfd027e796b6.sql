@@ -1,0 +1,1 @@
+grant execute on varko_mat.estoque_atual_almoxarifado to varko_user

@@ -1,0 +1,1 @@
+select s.late.nextval from dual

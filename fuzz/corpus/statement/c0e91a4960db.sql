@@ -1,0 +1,1 @@
+select app.seq.nextval from dual

@@ -1,0 +1,1 @@
+select count(*) from (select 0.1 x from s.t union all select 0.1 from s.t union all select 0.1 from s.t) having sum(x) = 1.2

@@ -1,0 +1,1 @@
+select t.nada from s.t t

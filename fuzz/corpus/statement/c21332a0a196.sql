@@ -1,0 +1,1 @@
+select u.name from s.t t left join s.t u on u.id = t.id + 10 where t.id = 2

@@ -1,0 +1,1 @@
+select id from s.t group by id having max(id) > 1 order by name

@@ -1,0 +1,1 @@
+select to_char(1234.5, 'FM999G990D00') from dual

@@ -1,0 +1,1 @@
+create role app_user identified by RolePw

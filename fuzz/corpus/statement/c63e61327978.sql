@@ -1,0 +1,1 @@
+select count(*) from dual where date '2024-03-05' = to_date('05/03/2024','DD/MM/YYYY')

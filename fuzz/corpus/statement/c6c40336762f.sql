@@ -1,0 +1,1 @@
+select id from s.t order by 1 desc

@@ -1,0 +1,1 @@
+grant digits_role to clerk

@@ -1,0 +1,1 @@
+select to_char(12345.678,'FM999G990D00') from dual

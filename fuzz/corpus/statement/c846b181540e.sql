@@ -1,0 +1,1 @@
+select to_char(1234.5)||' '||to_char(100)||' '||to_char(1/3) from dual

@@ -1,0 +1,1 @@
+insert into s.t values (3, null, null, null, 0.29)

@@ -1,0 +1,1 @@
+insert into s.big (m) values (1234567890123456789)

@@ -1,0 +1,1 @@
+insert into s.t values (4, 'Çéu', 'C', to_date('2024-03-06 13:30:00', 'YYYY-MM-DD HH24:MI:SS'), 2)

@@ -1,0 +1,1 @@
+select to_char(0.5) from dual

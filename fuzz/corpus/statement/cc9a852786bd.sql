@@ -1,0 +1,1 @@
+select substr('Çéu',2,1) from dual

@@ -1,0 +1,1 @@
+select app.nope.nextval from dual

@@ -1,0 +1,1 @@
+select trunc(amount,2)*100 from s.t where id = 3

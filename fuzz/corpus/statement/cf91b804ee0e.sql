@@ -1,0 +1,1 @@
+grant execute on varko.pkg_varko to varko_user

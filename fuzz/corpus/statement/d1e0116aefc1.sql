@@ -1,0 +1,1 @@
+select name, day from s.t

@@ -1,0 +1,1 @@
+insert into s.t (id, amount) values (1, 1)

@@ -1,0 +1,1 @@
+select nvl(name,'-') from s.t where id = 3

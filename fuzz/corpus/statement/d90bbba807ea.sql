@@ -1,0 +1,1 @@
+create table app.x (a number)

@@ -1,0 +1,1 @@
+select to_number('1234,5') * 2 from dual

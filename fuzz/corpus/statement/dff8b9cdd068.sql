@@ -1,0 +1,1 @@
+select replace('xx','x','') from dual

@@ -1,0 +1,1 @@
+select c.razao_social, c.operacao from s.cliente c, s.categoria c where c.codigo_cliente = 1 and c.sequencial = 10

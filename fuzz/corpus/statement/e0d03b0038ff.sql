@@ -1,0 +1,7 @@
+select 'H' tipo_registro
+      ,e.cgc cnpj_distribuidor
+      ,to_char(trunc(sysdate),'YYYYMMDD') data_arquivo
+  from varko_fis.empresa e
+ where e.codigo_empresa = :codigo_empresa
+   and e.utiliza_integracao_lumetra = 1
+ order by e.codigo_empresa

@@ -1,0 +1,1 @@
+insert into s.cliente values (1, 'Loja', 'F')

@@ -1,0 +1,1 @@
+select to_char(date '2024-03-05' + 0.5, 'YYYYMMDD HH24:MI') from dual

@@ -1,0 +1,1 @@
+select trunc(10.999,2)*100 from dual

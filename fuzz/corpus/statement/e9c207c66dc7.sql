@@ -1,0 +1,1 @@
+select c.nada from s.cliente c, s.categoria c

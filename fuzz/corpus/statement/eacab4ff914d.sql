@@ -1,0 +1,1 @@
+select codigo_cliente a, razao_social b from varko_fin.cliente where upper(razao_social) like '%' order by "A" ASC /* ORDER ASC */

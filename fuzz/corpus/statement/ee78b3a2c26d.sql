@@ -1,0 +1,1 @@
+select app.twice(2) from dual

@@ -1,0 +1,1 @@
+select to_char(sum(amount)) from s.t

@@ -1,0 +1,1 @@
+select x.*, 'a' txt, amount from (select v.*, t.code, t.amount from s.v v, s.t t where t.id = v.id) x union all select 1, null, 2, 'c', 3, 'b', 4 from dual

@@ -1,0 +1,1 @@
+select decode(5,1,'a') from dual

@@ -1,0 +1,1 @@
+select substr('a') from dual

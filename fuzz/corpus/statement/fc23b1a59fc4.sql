@@ -1,0 +1,2 @@
+Select 'E' registro
+  from varko.config_varko
