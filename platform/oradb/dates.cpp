@@ -130,6 +130,14 @@ Civil toCivil(double julianDay) {
   return c;
 }
 
+double wholeSeconds(double julianDay) {
+  if (!std::isfinite(julianDay)) return julianDay;
+  const double day = std::floor(julianDay);
+  // A time written to the second may sit a hair below it as a double.
+  const double seconds = std::floor((julianDay - day) * 86400.0 + 1e-4);
+  return day + seconds / 86400.0;
+}
+
 double now() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -198,6 +206,7 @@ double parse(const std::string& text, const std::string& mask) {
   Civil c{today.year, today.month, 1, 0, 0, 0};
   bool pm = false;
   bool twelveHour = false;
+  int dayOfYear = 0;
   std::size_t i = 0;
   auto skipBlanks = [&] {
     while (i < text.size() && text[i] == ' ') ++i;
@@ -275,7 +284,10 @@ double parse(const std::string& text, const std::string& mask) {
         break;
       }
       case Element::Day: c.day = number(2).first; break;
-      case Element::DayOfYear: number(3); break;
+      case Element::DayOfYear:
+        dayOfYear = number(3).first;
+        if (dayOfYear < 1) fail(1848, "day of year must be between 1 and 365 (366 for leap year)");
+        break;
       case Element::DayAbbrev:
       case Element::DayName:
         if (name(kDays, 7, false) < 0 && name(kDays, 7, true) < 0) fail(1846, "not a valid day of the week");
@@ -311,6 +323,20 @@ double parse(const std::string& text, const std::string& mask) {
   skipBlanks();
   if (i < text.size()) fail(1830, "date format picture ends before converting entire input string");
   if (twelveHour) c.hour = c.hour % 12 + (pm ? 12 : 0);
+  if (dayOfYear > 0) {
+    const int daysInYear = daysInMonth(c.year, 2) == 29 ? 366 : 365;
+    if (dayOfYear > daysInYear) fail(1848, "day of year must be between 1 and 365 (366 for leap year)");
+    c.month = 1;
+    for (int rest = dayOfYear; rest > 0;) {
+      const int days = daysInMonth(c.year, c.month);
+      if (rest <= days) {
+        c.day = rest;
+        break;
+      }
+      rest -= days;
+      ++c.month;
+    }
+  }
   if (c.day < 1 || c.day > daysInMonth(c.year, c.month)) {
     fail(1847, "day of month must be between 1 and last day of month");
   }

@@ -20,6 +20,10 @@ struct Civil {
 double fromCivil(const Civil& c);
 Civil toCivil(double julianDay);
 
+// The date and time with the fraction of its second dropped: a DATE holds
+// whole seconds.
+double wholeSeconds(double julianDay);
+
 // The local date and time now.
 double now();
 

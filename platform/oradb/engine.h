@@ -14,10 +14,18 @@
 //
 // Where the engine knowingly differs from Oracle:
 // - VARCHAR2(n) and CHAR(n) count characters, not bytes.
-// - A CHAR column compares blank-padded with any text, binds included
-//   (Oracle pads only against CHAR values and literals).
-// - Numbers are doubles kept to 15 significant digits (integers below 2^53
-//   keep all their digits); Oracle carries 38.
+// - A CHAR column on the left of IN or BETWEEN compares blank-padded with
+//   every item, binds included (Oracle pads only against CHAR values and
+//   literals); = and the other comparison operators pad as Oracle does.
+// - Numbers are doubles holding 15 significant digits; Oracle carries 38.
+//   Integers keep every digit within 64 bits when written as literals,
+//   stored or added, subtracted and multiplied with each other. A number
+//   that needs more digits than that, written, converted from text, or the
+//   exact sum, difference or product of two numbers, fails with ORA-03001
+//   instead of changing. Quotients and the results of functions (POWER,
+//   AVG, ...) are rounded to 15 significant digits.
+// - The number format elements C, U and RN fail with ORA-03001; L prints
+//   "$", the session having no currency setting.
 // - Rows a session writes while one of its queries is open may appear in
 //   that query (other sessions' writes do not: a query reads the file as it
 //   was when the query started).

@@ -12,6 +12,7 @@
 #include "platform/oradb/core.h"
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
+#include "platform/oradb/number_format.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/routines.h"
 
@@ -85,13 +86,16 @@ void resultText(sqlite3_context* ctx, const std::string& text) {
   }
 }
 
+// A number result: kept to 15 significant digits first, so that a value
+// the binary noise of a double kept off an integer is delivered as one.
 void resultNumber(sqlite3_context* ctx, double value) {
   if (!std::isfinite(value)) fail(1426, "numeric overflow");
+  const double kept = numbers::snap(value);
   std::int64_t integer = 0;
-  if (numbers::asInteger(value, integer)) {
+  if (numbers::asInteger(kept, integer)) {
     sqlite3_result_int64(ctx, integer);
   } else {
-    sqlite3_result_double(ctx, numbers::snap(value));
+    sqlite3_result_double(ctx, kept);
   }
 }
 
@@ -360,12 +364,8 @@ void toCharNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return resultText(ctx, std::to_string(sqlite3_value_int64(argv[0])));
       return resultText(ctx, numbers::defaultText(numberOf(core, argv[0]), core.nls.decimalCharacter));
     }
-    std::string out;
-    if (!numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), core.nls.decimalCharacter,
-                                 core.nls.groupCharacter, out)) {
-      fail(1481, "invalid number format model");
-    }
-    resultText(ctx, out);
+    resultText(ctx, numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), core.nls.decimalCharacter,
+                                            core.nls.groupCharacter));
   });
 }
 
@@ -478,11 +478,18 @@ void ceilFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [
 void floorFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::floor(a); }); }
 void powerFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double b) { return std::pow(a, b); }); }
 void modFn(sqlite3_context* c, int n, sqlite3_value** v) {
-  // Oracle: MOD(m, 0) is m; otherwise m - n * TRUNC(m / n).
-  numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::snap(a - b * std::trunc(numbers::snap(a / b))); });
+  // Oracle: MOD(m, 0) is m.
+  numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::mod(a, b); });
+}
+void remainderFn(sqlite3_context* c, int n, sqlite3_value** v) {
+  numericFn(c, n, v, [](double a, double b) {
+    if (b == 0) fail(1476, "divisor is equal to zero");
+    return numbers::remainder(a, b);
+  });
 }
 
-// ora_add/sub/mul/div: integers stay exact, other values keep 15 digits.
+// ora_add/sub/mul/div: integers stay exact, sums, differences and products
+// are exact on the decimal digits, quotients keep 15 digits.
 template <char Op>
 void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
@@ -500,7 +507,10 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double a = numberOf(core, argv[0]);
     const double b = numberOf(core, argv[1]);
     if (Op == '/' && b == 0.0) fail(1476, "divisor is equal to zero");
-    resultNumber(ctx, Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b);
+    resultNumber(ctx, Op == '+'   ? numbers::add(a, b)
+                      : Op == '-' ? numbers::add(a, -b)
+                      : Op == '*' ? numbers::multiply(a, b)
+                                  : a / b);
   });
 }
 
@@ -636,20 +646,22 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
-    resultNumber(ctx, dates::parse(textOf(core, argv[0]), core.nls.dateFormat));
+    const double day = isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat);
+    resultNumber(ctx, dates::wholeSeconds(day));
   });
 }
 
 // --- aggregates ----------------------------------------------------------------
 
-// SUM as Oracle's decimal sum comes out: integers added exactly, other
-// values in extended precision, the result kept to 15 significant digits.
+// SUM as Oracle's decimal sum comes out: integers added exactly while they
+// fit 64 bits, other values exactly on their decimal digits. SQLite hands
+// the state over zero-filled and runs no constructor, so zero bytes are the
+// empty sum.
 struct Sum {
-  bool any = false;
-  bool integral = true;
-  long long integer = 0;
-  long double real = 0;
+  bool any;
+  bool decimal;  // past the integer path
+  long long integer;
+  double value;  // the decimal sum
 };
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -658,19 +670,17 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
     if (sum == nullptr) return sqlite3_result_error_nomem(ctx);
     sum->any = true;
-    if (sum->integral && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
-        !__builtin_add_overflow(sum->integer, sqlite3_value_int64(argv[0]), &sum->integer)) {
+    long long next = 0;
+    if (!sum->decimal && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        !__builtin_add_overflow(sum->integer, sqlite3_value_int64(argv[0]), &next)) {
+      sum->integer = next;
       return;
     }
-    if (sum->integral) {
-      sum->real = static_cast<long double>(sum->integer);
-      sum->integral = false;
-      if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        sum->real += static_cast<long double>(sqlite3_value_int64(argv[0]));
-        return;
-      }
+    if (!sum->decimal) {
+      sum->decimal = true;
+      sum->value = static_cast<double>(sum->integer);
     }
-    sum->real += static_cast<long double>(numberOf(coreOf(ctx), argv[0]));
+    sum->value = numbers::add(sum->value, numberOf(coreOf(ctx), argv[0]));
   });
 }
 
@@ -678,8 +688,8 @@ void sumFinal(sqlite3_context* ctx) {
   guarded(ctx, [&] {
     auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
     if (sum == nullptr || !sum->any) return sqlite3_result_null(ctx);
-    if (sum->integral) return sqlite3_result_int64(ctx, sum->integer);
-    resultNumber(ctx, static_cast<double>(sum->real));
+    if (!sum->decimal) return sqlite3_result_int64(ctx, sum->integer);
+    resultNumber(ctx, sum->value);
   });
 }
 
@@ -763,6 +773,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_floor", 1, floorFn);
   add("ora_power", 2, powerFn);
   add("ora_mod", 2, modFn);
+  add("ora_remainder", 2, remainderFn);
   add("ora_add", 2, arithmeticFn<'+'>);
   add("ora_sub", 2, arithmeticFn<'-'>);
   add("ora_mul", 2, arithmeticFn<'*'>);

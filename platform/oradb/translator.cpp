@@ -1,6 +1,7 @@
 #include "platform/oradb/translator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
+#include "platform/oradb/numbers.h"
 #include "platform/oradb/parser.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/text.h"
@@ -93,6 +95,7 @@ struct Gen {
   ValueType type = ValueType::Unknown;
   std::string declared;  // declared Oracle type of a bare column, else empty
   bool atomic = true;    // can be an operand without parentheses
+  bool textLiteral = false;
 };
 
 struct SelectResult {
@@ -485,13 +488,14 @@ class Translator {
         double n = 0.0;
         rtl::numtext::parseDouble(other.text, n);  // the lexer's number token
         const double rows = op == "<=" ? std::floor(n) : op == "<" ? std::ceil(n) - 1 : (n == 1.0 ? 1 : 0);
-        limit = std::to_string(static_cast<long long>(std::max(rows, 0.0)));
+        limit = std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 9.0e18)));
       } else {
         const Gen n = expr(other, Scope{});
+        // SQLite's CAST saturates a value beyond 64 bits; a null limit keeps no row.
         if (op == "<=") {
-          limit = "CAST(ora_floor(" + n.sql + ") AS INTEGER)";
+          limit = "max(0, coalesce(CAST(ora_floor(" + n.sql + ") AS INTEGER), 0))";
         } else if (op == "<") {
-          limit = "CAST(ora_ceil(" + n.sql + ") AS INTEGER) - 1";
+          limit = "max(0, coalesce(CAST(ora_sub(ora_ceil(" + n.sql + "), 1) AS INTEGER), 0))";
         } else {
           limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
         }
@@ -541,7 +545,8 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
-    const bool aggregated = aggregates_ || !b.groupBy.empty();
+    const bool selectAggregates = aggregates_;
+    const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
     aggregates_ = enclosingAggregates;
 
     std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
@@ -558,6 +563,9 @@ class Translator {
     for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
     if (!groups.empty()) sql += "\nGROUP BY " + join(groups, ", ");
     scope.recording = true;
+    // HAVING without GROUP BY makes the block one group, also when the
+    // select list names no aggregate; SQLite needs to be told so.
+    if (b.having && groups.empty() && !selectAggregates) sql += "\nGROUP BY NULL";
     if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
     if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
       unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
@@ -681,6 +689,37 @@ class Translator {
     return typed("ora_to_char_date(" + g.sql + ")", ValueType::Text);
   }
 
+  static bool isCharColumn(const Gen& g) { return g.declared.rfind("CHAR(", 0) == 0; }
+
+  // Oracle compares blank-padded only when both sides are CHAR values or
+  // text literals, otherwise without padding. A CHAR column carries SQLite's
+  // RTRIM collation, which an explicit collation on the left overrides.
+  static std::string collation(const Gen& l, const Gen& r) {
+    if (l.type == ValueType::Number || l.type == ValueType::Date) return "";
+    const bool leftChar = isCharColumn(l);
+    const bool rightChar = isCharColumn(r);
+    const bool padded = (leftChar || l.textLiteral) && (rightChar || r.textLiteral);
+    if (leftChar || rightChar) return padded ? " COLLATE RTRIM" : " COLLATE BINARY";
+    return padded ? " COLLATE RTRIM" : "";
+  }
+
+  // A value converted to `target` as Oracle converts it implicitly.
+  static Gen convertTo(const Gen& g, ValueType target) {
+    if (g.type == target || target == ValueType::Unknown) return g;
+    switch (target) {
+      case ValueType::Number:
+        return g.type == ValueType::Date ? g : typed("ora_to_number(" + g.sql + ")", ValueType::Number);
+      case ValueType::Text:
+        if (g.type == ValueType::Date) return textual(g);
+        return typed(std::string(g.type == ValueType::Number ? "ora_to_char_number(" : "ora_to_char(") + g.sql + ")",
+                     ValueType::Text);
+      case ValueType::Date:
+        return g.type == ValueType::Text ? typed("ora_to_date(" + g.sql + ")", ValueType::Date) : g;
+      case ValueType::Unknown: break;
+    }
+    return g;
+  }
+
   // Oracle's implicit conversion of text compared with a number or a date.
   static void harmonise(Gen& a, Gen& b) {
     if (a.type == ValueType::Number && b.type == ValueType::Text) {
@@ -697,12 +736,24 @@ class Translator {
   Gen expr(const Expr& e, const Scope& scope) {
     switch (e.kind) {
       case ExprKind::Number: {
+        // SQLite reads an integer literal that fits 64 bits exactly; any
+        // other literal becomes a double.
+        std::int64_t integer = 0;
+        const auto [end, failure] = std::from_chars(e.text.data(), e.text.data() + e.text.size(), integer);
+        if (failure != std::errc() || end != e.text.data() + e.text.size()) {
+          double value = 0.0;
+          rtl::numtext::parseDouble(e.text, value);  // the lexer's number token
+          numbers::checkDigits(e.text, value);
+        }
         Gen g = typed(e.text, ValueType::Number);
         g.declared = "NUMBER";
         return g;
       }
-      case ExprKind::String:
-        return typed(e.text.empty() ? "NULL" : quoteText(e.text), ValueType::Text);
+      case ExprKind::String: {
+        Gen g = typed(e.text.empty() ? "NULL" : quoteText(e.text), ValueType::Text);
+        g.textLiteral = true;
+        return g;
+      }
       case ExprKind::Null: return typed("NULL", ValueType::Unknown);
       case ExprKind::Date: return dateLiteral(e.text);
       case ExprKind::Bind: return bind(e.text);
@@ -727,7 +778,7 @@ class Translator {
         Gen l = expr(*e.args[0], scope);
         Gen r = expr(*e.args[1], scope);
         harmonise(l, r);
-        return typed(operand(l) + " " + e.text + " " + operand(r), ValueType::Unknown, false);
+        return typed(operand(l) + collation(l, r) + " " + e.text + " " + operand(r), ValueType::Unknown, false);
       }
       case ExprKind::And:
       case ExprKind::Or: {
@@ -958,7 +1009,7 @@ class Translator {
         {"INITCAP", {1, 1}}, {"CHR", {1, 1}}};
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
         {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
-        {"POWER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
+        {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
       const bool numeric = name == "INSTR" || name == "LENGTH";
@@ -994,26 +1045,34 @@ class Translator {
     if (name == "DECODE") {
       arity(e, 3, 1000);
       std::vector<Gen> args = arguments(e, scope);
+      // The value and every search value compare in the type of the first
+      // search value; every result comes back in the type of the first one.
+      // A null first result makes the results text.
+      const ValueType searchType = args[1].type;
+      const ValueType resultType = args[2].sql == "NULL" ? ValueType::Text : args[2].type;
       std::string sql = "CASE";
-      std::vector<Gen> results;
       std::size_t i = 1;
       for (; i + 1 < args.size(); i += 2) {
         Gen probe = args[0];
-        harmonise(probe, args[i]);
+        Gen search = args[i];
+        if (searchType == ValueType::Unknown) {
+          harmonise(probe, search);
+        } else {
+          probe = convertTo(probe, searchType);
+          search = convertTo(search, searchType);
+        }
         // DECODE matches NULL with NULL: IS is SQLite's null-safe equality.
-        sql += " WHEN " + operand(probe) + " IS " + operand(args[i]) + " THEN " + args[i + 1].sql;
-        results.push_back(args[i + 1]);
+        sql += " WHEN " + operand(probe) + collation(probe, search) + " IS " + operand(search) + " THEN " +
+               convertTo(args[i + 1], resultType).sql;
       }
-      if (i < args.size()) {
-        sql += " ELSE " + args[i].sql;
-        results.push_back(args[i]);
-      }
-      out = typed(sql + " END", firstType(results));
+      if (i < args.size()) sql += " ELSE " + convertTo(args[i], resultType).sql;
+      out = typed(sql + " END", resultType);
       return true;
     }
     if (name == "GREATEST" || name == "LEAST") {
       arity(e, 1, 1000);
-      const std::vector<Gen> args = arguments(e, scope);
+      std::vector<Gen> args = arguments(e, scope);
+      for (Gen& a : args) a = convertTo(a, args[0].type);
       out = typed(call("ora_" + detail::lowerAscii(name), args), args[0].type);
       return true;
     }
