@@ -14,9 +14,6 @@
 //
 // Where the engine knowingly differs from Oracle:
 // - VARCHAR2(n) and CHAR(n) count characters, not bytes.
-// - A CHAR column on the left of IN or BETWEEN compares blank-padded with
-//   every item, binds included (Oracle pads only against CHAR values and
-//   literals); = and the other comparison operators pad as Oracle does.
 // - Numbers are doubles holding 15 significant digits; Oracle carries 38.
 //   Integers keep every digit within 64 bits when written as literals,
 //   stored or added, subtracted and multiplied with each other. A number

@@ -805,20 +805,36 @@ class Translator {
         Gen hi = expr(*e.args[2], scope);
         harmonise(v, lo);
         harmonise(v, hi);
-        return typed(operand(v) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(lo) + " AND " + operand(hi),
-                     ValueType::Unknown, false);
+        const std::string low = collation(v, lo);
+        const std::string high = collation(v, hi);
+        if (low == high) {
+          return typed(operand(v) + low + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(lo) + " AND " +
+                           operand(hi),
+                       ValueType::Unknown, false);
+        }
+        const std::string both = operand(v) + low + " >= " + operand(lo) + " AND " + operand(v) + high + " <= " + operand(hi);
+        return typed(e.negated ? "NOT (" + both + ")" : both, ValueType::Unknown, false);
       }
       case ExprKind::InList: {
         Gen v = expr(*e.args[0], scope);
-        std::vector<std::string> items;
+        // The items grouped by how they compare with the value: blank-padded
+        // or not.
+        std::map<std::string, std::vector<std::string>> itemsByCollation;
         for (std::size_t i = 1; i < e.args.size(); ++i) {
           Gen item = expr(*e.args[i], scope);
           Gen probe = v;
           harmonise(probe, item);
-          items.push_back(item.sql);
+          itemsByCollation[collation(v, item)].push_back(item.sql);
         }
-        return typed(operand(v) + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",
-                     ValueType::Unknown, false);
+        if (itemsByCollation.size() == 1) {
+          const auto& [collate, items] = *itemsByCollation.begin();
+          return typed(operand(v) + collate + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",
+                       ValueType::Unknown, false);
+        }
+        std::vector<std::string> tests;
+        for (const auto& [collate, items] : itemsByCollation) tests.push_back(operand(v) + collate + " IN (" + join(items, ", ") + ")");
+        const std::string any = join(tests, " OR ");
+        return typed(e.negated ? "NOT (" + any + ")" : any, ValueType::Unknown, false);
       }
       case ExprKind::InSelect: {
         const Gen v = expr(*e.args[0], scope);

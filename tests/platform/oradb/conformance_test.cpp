@@ -118,6 +118,11 @@ const Category kCategories[] = {
          {"select decode(code,'A','padded','not padded') from s.c", "padded"},
          {"select decode(code,name,'padded','not padded') from s.c", "not padded"},
          {"select defaulted||'|' from s.c", "B  |"},
+         {"select count(*) from s.c where code in ('A', name)", "1"},
+         {"select count(*) from s.c where code in (name, 'X')", "0"},
+         {"select count(*) from s.c where code not in (name, 'X')", "1"},
+         {"select count(*) from s.c where code between 'A' and name", "0"},
+         {"select count(*) from s.c where code between 'A' and 'A'", "1"},
      }},
     {"Errors", '.', ',',
      {
