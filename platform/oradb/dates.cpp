@@ -112,8 +112,17 @@ double fromCivil(const Civil& c) {
          (c.hour * 3600.0 + c.minute * 60.0 + c.second) / 86400.0;
 }
 
+double checked(double julianDay) {
+  static const double first = fromCivil({-4712, 1, 1, 0, 0, 0});
+  static const double last = fromCivil({9999, 12, 31, 23, 59, 59});
+  if (!(julianDay >= first && julianDay < last + 1.0 / 86400.0)) outOfRange();
+  return julianDay;
+}
+
+void outOfRange() { fail(1841, "(full) year must be between -4713 and +9999, and not be 0"); }
+
 Civil toCivil(double julianDay) {
-  double day = std::floor(julianDay);
+  double day = std::floor(checked(julianDay));
   long long seconds = std::llround((julianDay - day) * 86400.0);
   if (seconds >= 86400) {
     seconds -= 86400;
@@ -156,7 +165,7 @@ bool isDateMask(const std::string& mask) {
 }
 
 std::string format(double julianDay, const std::string& mask) {
-  const Civil c = toCivil(julianDay);
+  const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
   std::string out;
@@ -340,7 +349,7 @@ double parse(const std::string& text, const std::string& mask) {
   if (c.day < 1 || c.day > daysInMonth(c.year, c.month)) {
     fail(1847, "day of month must be between 1 and last day of month");
   }
-  if (c.year < -4712 || c.year > 9999 || c.year == 0) fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  if (c.year < -4712 || c.year > 9999 || c.year == 0) outOfRange();
   return fromCivil(c);
 }
 

@@ -16,11 +16,11 @@
 // - VARCHAR2(n) and CHAR(n) count characters, not bytes.
 // - Numbers are doubles holding 15 significant digits; Oracle carries 38.
 //   Integers keep every digit within 64 bits when written as literals,
-//   stored or added, subtracted and multiplied with each other. A number
-//   that needs more digits than that, written, converted from text, or the
-//   exact sum, difference or product of two numbers, fails with ORA-03001
-//   instead of changing. Quotients and the results of functions (POWER,
-//   AVG, ...) are rounded to 15 significant digits.
+//   stored, or added, subtracted and multiplied with each other. A number
+//   written or converted from text with more digits than that fails with
+//   ORA-03001 instead of changing, and so does a computed result whose
+//   integer part needs more; a computed result's fraction is rounded to 15
+//   significant digits (1/3 is .333333333333333).
 // - The number format elements C, U and RN fail with ORA-03001; L prints
 //   "$", the session having no currency setting.
 // - Rows a session writes while one of its queries is open may appear in
@@ -28,6 +28,14 @@
 //   was when the query started).
 // - Unqualified names of the owner's session are in schema SYSTEM, those of
 //   a user in the user's own schema; there are no synonyms besides DUAL.
+// - Limits: a statement nests at most 256 levels (each query, parenthesis,
+//   sign and NOT is one), and sub-queries only as deep as SQLite's parser
+//   takes the generated SQL (about 19 scalar sub-queries of DUAL, fewer of
+//   larger queries; Oracle allows 255); deeper statements fail with
+//   ORA-03001. Texts hold at most 4000 characters where the engine builds
+//   them (LPAD and RPAD cut there, as Oracle does). Dates run from 1 January
+//   4712 BC to 31 December 9999 (ORA-01841 beyond). Numbers: see above,
+//   between 1E-130 and 1E126 (ORA-01426 beyond).
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

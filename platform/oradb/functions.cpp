@@ -3,6 +3,7 @@
 // numbers become text in Oracle's default form with the session's decimal
 // character, text counts characters (UTF-8), upper and lower convert every
 // letter, arithmetic is kept to 15 significant digits.
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -73,10 +74,19 @@ double numberOf(Core& core, sqlite3_value* v) {
   }
 }
 
+// The integer part of an argument, held within +-2^53 so that positions,
+// lengths and month counts computed from it cannot overflow: no text or
+// date range comes near that bound.
 long long integerOf(Core& core, sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
-  return static_cast<long long>(std::trunc(numberOf(core, v)));
+  constexpr double kBound = 9007199254740992.0;
+  const double n = sqlite3_value_type(v) == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(v))
+                                                            : std::trunc(numberOf(core, v));
+  return static_cast<long long>(std::clamp(n, -kBound, kBound));
 }
+
+// The most characters a text value holds, Oracle's VARCHAR2 maximum in SQL.
+constexpr std::size_t kMaxText = 4000;
+
 
 void resultText(sqlite3_context* ctx, const std::string& text) {
   if (text.empty()) {
@@ -89,8 +99,8 @@ void resultText(sqlite3_context* ctx, const std::string& text) {
 // A number result: kept to 15 significant digits first, so that a value
 // the binary noise of a double kept off an integer is delivered as one.
 void resultNumber(sqlite3_context* ctx, double value) {
-  if (!std::isfinite(value)) fail(1426, "numeric overflow");
-  const double kept = numbers::snap(value);
+  if (!std::isfinite(value) || std::fabs(value) >= 1e126) fail(1426, "numeric overflow");
+  const double kept = std::fabs(value) < 1e-130 ? 0.0 : numbers::snap(value);
   std::int64_t integer = 0;
   if (numbers::asInteger(kept, integer)) {
     sqlite3_result_int64(ctx, integer);
@@ -98,6 +108,9 @@ void resultNumber(sqlite3_context* ctx, double value) {
     sqlite3_result_double(ctx, kept);
   }
 }
+
+// A date result, inside Oracle's range of dates.
+void resultDate(sqlite3_context* ctx, double julianDay) { resultNumber(ctx, dates::checked(julianDay)); }
 
 // --- UTF-8 -------------------------------------------------------------------
 
@@ -199,7 +212,7 @@ void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const std::u32string sub = decode(textOf(core, argv[1]));
     const long long position = argc > 2 ? integerOf(core, argv[2]) : 1;
     const long long occurrence = argc > 3 ? integerOf(core, argv[3]) : 1;
-    if (occurrence < 1) fail(1428, "argument '" + std::to_string(occurrence) + "' is out of range");
+    if (occurrence < 1) fail(1428, "argument '" + textOf(core, argv[3]) + "' is out of range");
     if (position == 0 || sub.empty()) return sqlite3_result_int64(ctx, 0);
     long long found = 0;
     long long seen = 0;
@@ -294,8 +307,9 @@ void padFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Core& core = coreOf(ctx);
     const std::u32string s = decode(textOf(core, argv[0]));
     const double width = numberOf(core, argv[1]);
-    if (width < 1) return sqlite3_result_null(ctx);
-    const std::size_t n = static_cast<std::size_t>(width);
+    if (!(width >= 1)) return sqlite3_result_null(ctx);
+    // Oracle cuts a result wider than its largest text.
+    const std::size_t n = static_cast<std::size_t>(std::min(width, static_cast<double>(kMaxText)));
     if (s.size() >= n) return resultText(ctx, encode(s.substr(0, n)));
     const std::u32string pad = argc > 2 ? decode(textOf(core, argv[2])) : U" ";
     std::u32string fill;
@@ -424,7 +438,8 @@ void truncRoundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const int places = argc > 1 ? static_cast<int>(integerOf(core, argv[1])) : 0;
+    // Beyond 400 places either way every finite value is kept whole or gone.
+    const long long places = argc > 1 ? std::clamp(integerOf(core, argv[1]), -400LL, 400LL) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) return sqlite3_result_value(ctx, argv[0]);
     const double v = numberOf(core, argv[0]);
     resultNumber(ctx, Round ? numbers::round(v, places) : numbers::truncate(v, places));
@@ -441,7 +456,7 @@ void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     dates::Civil c = dates::toCivil(v);
     if (unit == "DD" || unit == "DDD" || unit == "J") {
-      return resultNumber(ctx, std::floor(Round ? v + 0.5 : v));
+      return resultDate(ctx, std::floor(Round ? v + 0.5 : v));
     }
     if (Round) fail(1899, "bad precision specifier");
     if (unit == "MM" || unit == "MON" || unit == "MONTH") {
@@ -455,7 +470,7 @@ void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } else {
       fail(1899, "bad precision specifier");
     }
-    resultNumber(ctx, dates::fromCivil(c));
+    resultDate(ctx, dates::fromCivil(c));
   });
 }
 
@@ -514,6 +529,18 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// ora_date_add(date, days): the date moved by a number of days (a fraction
+// is a time of day), inside the range of dates.
+void dateAddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double days = numberOf(core, argv[1]);
+    if (!(std::fabs(days) < 1.0e7)) dates::outOfRange();  // wider than the whole range
+    resultDate(ctx, numberOf(core, argv[0]) + days);
+  });
+}
+
 // GREATEST and LEAST compare in the type of their first argument.
 template <bool Greatest>
 void extremeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -546,10 +573,12 @@ void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     dates::Civil c = dates::toCivil(std::floor(v));
     const int lastDay = dates::toCivil(dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
     const long long months = c.year * 12LL + (c.month - 1) + integerOf(core, argv[1]);
-    dates::Civil r{static_cast<int>(months / 12), static_cast<int>(months % 12) + 1, 1, 0, 0, 0};
+    if (months < -4712LL * 12 || months >= 10000LL * 12) dates::outOfRange();
+    const long long year = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    dates::Civil r{static_cast<int>(year), static_cast<int>(months - year * 12) + 1, 1, 0, 0, 0};
     const int targetLast = dates::toCivil(dates::fromCivil({r.month == 12 ? r.year + 1 : r.year, r.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
     r.day = c.day == lastDay || c.day > targetLast ? targetLast : c.day;
-    resultNumber(ctx, dates::fromCivil(r) + fraction);
+    resultDate(ctx, dates::fromCivil(r) + fraction);
   });
 }
 
@@ -559,7 +588,7 @@ void lastDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double v = numberOf(coreOf(ctx), argv[0]);
     const dates::Civil c = dates::toCivil(v);
     const double next = dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0});
-    resultNumber(ctx, next - 1 + (v - std::floor(v)));
+    resultDate(ctx, next - 1 + (v - std::floor(v)));
   });
 }
 
@@ -781,6 +810,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_greatest", -1, extremeFn<true>);
   add("ora_least", -1, extremeFn<false>);
   add("ora_add_months", 2, addMonthsFn);
+  add("ora_date_add", 2, dateAddFn);
   add("ora_last_day", 1, lastDayFn);
   add("ora_sysdate", 0, sysdateFn, false);
   add("ora_raise", 2, raiseFn, false);

@@ -137,7 +137,8 @@ void align(Scaled& a, Scaled& b) {
   lower(b, common);
 }
 
-// The double of an exact result, refused when it has too many digits.
+// The double of an exact result: rounded to 15 significant digits when
+// only fraction digits go, refused when a digit of its integer part would.
 double kept(Scaled s) {
   if (s.mantissa == 0) return 0.0;
   Decimal d;
@@ -151,9 +152,12 @@ double kept(Scaled s) {
   const long long size = static_cast<long long>(d.digits.size());
   const long long exponent = s.exponent + size;
   const bool exactInteger = s.exponent >= 0 && exponent <= 16;
-  if (size > 15 && !exactInteger) tooManyDigits();
   if (exponent > 126 || exponent < -129) fail(1426, "numeric overflow");
   d.exponent = static_cast<int>(exponent);
+  if (size > 15 && !exactInteger) {
+    if (exponent > 15) tooManyDigits();
+    d = roundDigits(d, 15 - exponent);
+  }
   const double value = compose(d);
   if (exactInteger && std::fabs(value) >= 9007199254740992.0) tooManyDigits();
   return value;

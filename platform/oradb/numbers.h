@@ -35,9 +35,10 @@ double snap(double value);
 double truncate(double value, long long places);
 double round(double value, long long places);
 
-// a + b, a - b and a * b computed on the decimal digits. Throws ORA-03001
-// when the exact result has more than 15 significant digits (and is no
-// integer a double holds exactly): the engine refuses what it cannot keep.
+// a + b, a - b and a * b computed on the decimal digits and rounded to 15
+// significant digits. Throws ORA-03001 when that would change a digit of
+// the integer part (a result beyond 15 digits that is no integer a double
+// holds exactly): the engine refuses what it cannot keep.
 double add(double a, double b);
 double multiply(double a, double b);
 

@@ -103,6 +103,7 @@ struct SelectResult {
   std::vector<Column> columns;
   bool orderedOrLimited = false;
   bool limited = false;  // a ROWNUM filter limits its rows
+  bool singleRow = false;  // at most one row: one group without GROUP BY, or from DUAL alone
 };
 
 Gen typed(std::string sql, ValueType type, bool atomic = true) {
@@ -495,7 +496,7 @@ class Translator {
         if (op == "<=") {
           limit = "max(0, coalesce(CAST(ora_floor(" + n.sql + ") AS INTEGER), 0))";
         } else if (op == "<") {
-          limit = "max(0, coalesce(CAST(ora_sub(ora_ceil(" + n.sql + "), 1) AS INTEGER), 0))";
+          limit = "max(0, coalesce(CAST(ora_ceil(" + n.sql + ") - 1 AS INTEGER), 0))";
         } else {
           limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
         }
@@ -587,6 +588,9 @@ class Translator {
     }
     scope.recording = false;
     if (aggregated) checkGrouping(scope.ungrouped, groups);
+    const bool dualAlone = b.from.size() == 1 && !b.from[0].isJoin() && !b.from[0].subquery &&
+                           qualify(b.from[0].names, catalog_) == "SYS.DUAL";
+    result.singleRow = (aggregated && groups.empty()) || dualAlone;
     if (!limit.empty()) {
       sql += "\nLIMIT " + limit;
       result.orderedOrLimited = true;
@@ -744,6 +748,7 @@ class Translator {
           double value = 0.0;
           rtl::numtext::parseDouble(e.text, value);  // the lexer's number token
           numbers::checkDigits(e.text, value);
+          if (std::fabs(value) >= 1e126) fail(1426, "numeric overflow");
         }
         Gen g = typed(e.text, ValueType::Number);
         g.declared = "NUMBER";
@@ -849,14 +854,14 @@ class Translator {
       case ExprKind::Subquery: {
         SelectResult r = select(*e.select, &scope);
         if (r.columns.size() != 1) fail(913, "too many values");
-        if (r.limited) return typed("(\n" + r.sql + "\n)", r.columns[0].type);
+        if (r.limited || r.singleRow) return typed("(\n" + r.sql + "\n)", r.columns[0].type);
         // Oracle fails a scalar sub-query that finds several rows; SQLite
         // would take the first one.
         const std::string alias = quoteIdentifier(sqlAlias("single"));
         return typed("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
                      "'single-row subquery returns more than one row') ELSE max(" +
-                         alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (SELECT * FROM (\n" +
-                         r.sql + "\n) LIMIT 2) AS " + alias + ")",
+                         alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (\n" + r.sql +
+                         "\nLIMIT 2) AS " + alias + ")",
                      r.columns[0].type);
       }
       case ExprKind::Case: return caseExpression(e, scope);
@@ -894,6 +899,12 @@ class Translator {
     if (op == '-' && l.type == ValueType::Date && r.type != ValueType::Date) type = ValueType::Date;
     if ((op == '*' || op == '/') && (l.type == ValueType::Date || r.type == ValueType::Date)) {
       fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+    }
+    if (type == ValueType::Date) {
+      const bool dateLeft = l.type == ValueType::Date;
+      const Gen& days = dateLeft ? r : l;
+      return typed("ora_date_add(" + (dateLeft ? l : r).sql + ", " + (op == '-' ? "ora_sub(0, " + days.sql + ")" : days.sql) + ")",
+                   type);
     }
     const char* function = op == '+' ? "ora_add" : op == '-' ? "ora_sub" : op == '*' ? "ora_mul" : "ora_div";
     return typed(std::string(function) + "(" + l.sql + ", " + r.sql + ")", type);
