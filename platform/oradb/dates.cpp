@@ -346,9 +346,8 @@ double parse(const std::string& text, const std::string& mask) {
       ++c.month;
     }
   }
-  if (c.day < 1 || c.day > daysInMonth(c.year, c.month)) {
-    fail(1847, "day of month must be between 1 and last day of month");
-  }
+  if (c.day < 1 || c.day > 31) fail(1847, "day of month must be between 1 and last day of month");
+  if (c.day > daysInMonth(c.year, c.month)) fail(1839, "date not valid for month specified");
   if (c.year < -4712 || c.year > 9999 || c.year == 0) outOfRange();
   return fromCivil(c);
 }

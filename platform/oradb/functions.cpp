@@ -412,21 +412,13 @@ void toNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
-    std::string text = textOf(core, argv[0]);
-    char decimal = core.nls.decimalCharacter;
+    const std::string text = textOf(core, argv[0]);
     if (argc > 1) {
-      std::string mask = textOf(core, argv[1]);
-      for (char& c : mask) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const char group = mask.find('.') != std::string::npos ? ',' : core.nls.groupCharacter;
-      if (mask.find('.') != std::string::npos) decimal = '.';
-      std::string plain;
-      for (char c : text) {
-        if (c != group) plain += c;
-      }
-      text = plain;
+      return resultNumber(ctx, numbers::parseWithMask(text, textOf(core, argv[1]), core.nls.decimalCharacter,
+                                                      core.nls.groupCharacter));
     }
     double out = 0.0;
-    if (!numbers::parse(text, decimal, out)) fail(1722, "invalid number");
+    if (!numbers::parse(text, core.nls.decimalCharacter, out)) fail(1722, "invalid number");
     resultNumber(ctx, out);
   });
 }

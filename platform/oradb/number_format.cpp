@@ -278,7 +278,100 @@ std::string textMinimumScientific(double value, char decimal) {
   return out + exponentText(d.exponent - 1);
 }
 
+[[noreturn]] void invalidNumber() { fail(1722, "invalid number"); }
+
+// Strips the sign the mask provides for; true when it was negative.
+bool takeSign(const Model& m, std::string& t) {
+  auto starts = [&](char c) { return !t.empty() && t.front() == c; };
+  auto ends = [&](char c) { return !t.empty() && t.back() == c; };
+  switch (m.sign) {
+    case Sign::Brackets:
+      if (starts('<') && ends('>')) {
+        t = t.substr(1, t.size() - 2);
+        return true;
+      }
+      return false;
+    case Sign::Minus:
+    case Sign::Trailing:
+      if (ends('-') || (m.sign == Sign::Trailing && ends('+'))) {
+        const bool negative = ends('-');
+        t.pop_back();
+        return negative;
+      }
+      if (m.sign == Sign::Trailing) invalidNumber();
+      return false;
+    case Sign::Leading:
+      if (!starts('-') && !starts('+')) invalidNumber();
+      [[fallthrough]];
+    case Sign::Default:
+      if (starts('-') || starts('+')) {
+        const bool negative = starts('-');
+        t.erase(t.begin());
+        return negative;
+      }
+      return false;
+  }
+  return false;
+}
+
+double parseHexadecimal(const Model& m, const std::string& t) {
+  if (t.empty() || static_cast<int>(t.size()) > m.hexZeros + m.hexDigits) invalidNumber();
+  double value = 0.0;
+  for (char c : t) {
+    const int digit = std::isdigit(static_cast<unsigned char>(c)) != 0 ? c - '0'
+                      : std::isxdigit(static_cast<unsigned char>(c)) != 0
+                          ? std::toupper(static_cast<unsigned char>(c)) - 'A' + 10
+                          : -1;
+    if (digit < 0) invalidNumber();
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
 }  // namespace
+
+double parseWithMask(const std::string& text, const std::string& mask, char decimal, char group) {
+  const Model m = read(mask);
+  if (m.kind == Kind::TextMinimum || m.kind == Kind::TextMinimumScientific || m.shift > 0) {
+    double value = 0.0;
+    if (!parse(text, decimal, value)) invalidNumber();
+    return value;
+  }
+  const std::size_t a = text.find_first_not_of(' ');
+  const std::size_t b = text.find_last_not_of(' ');
+  std::string t = a == std::string::npos ? "" : text.substr(a, b - a + 1);
+  if (m.kind == Kind::Hexadecimal) return parseHexadecimal(m, t);
+  const bool negative = takeSign(m, t);
+  if (m.currency && !t.empty() && t.front() == '$') t.erase(t.begin());
+  const char point = m.point == 'D' ? decimal : '.';
+  const char separator = m.integer.find('G') != std::string::npos ? group : ',';
+  std::string plain = negative ? "-" : "";
+  int integerDigits = 0;
+  int fractionDigits = 0;
+  bool inFraction = false;
+  for (char c : t) {
+    if (std::isdigit(static_cast<unsigned char>(c)) != 0) {
+      plain += c;
+      (inFraction ? fractionDigits : integerDigits) += 1;
+    } else if (m.point != 0 && c == point && !inFraction) {
+      plain += '.';
+      inFraction = true;
+    } else if (c == separator && !inFraction && integerDigits > 0 && m.integer.find_first_of("G,") != std::string::npos) {
+      continue;
+    } else if (m.kind == Kind::Scientific && (c == 'E' || c == 'e' || c == '+' || c == '-')) {
+      plain += c;
+    } else {
+      invalidNumber();
+    }
+  }
+  if (integerDigits + fractionDigits == 0 || integerDigits > digitCount(m.integer) ||
+      fractionDigits > static_cast<int>(m.fraction.size())) {
+    invalidNumber();
+  }
+  double value = 0.0;
+  if (!parse(plain, '.', value)) invalidNumber();
+  return value;
+}
 
 std::string formatWithMask(double value, const std::string& mask, char decimal, char group) {
   const Model m = read(mask);

@@ -14,4 +14,10 @@ namespace oradb::numbers {
 // refuses and ORA-03001 for the elements C, U and RN.
 std::string formatWithMask(double value, const std::string& mask, char decimal, char group);
 
+// TO_NUMBER(text, mask): the text read as the mask lays it out (its sign,
+// currency symbol, group and decimal characters, no more digits than the
+// mask has on either side). Throws ORA-01722 for a text that does not fit
+// and ORA-01481 for a mask Oracle refuses.
+double parseWithMask(const std::string& text, const std::string& mask, char decimal, char group);
+
 }  // namespace oradb::numbers
