@@ -83,6 +83,10 @@ OraError sqliteError(sqlite3* db, int rc) {
       message.find("aggregate functions are not allowed") != std::string::npos) {
     return oraError(934, "group function is not allowed here");
   }
+  if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
+    // The generated SQL nests deeper than SQLite's parser takes.
+    return oraError(3001, "unimplemented feature: statement nested deeper than the engine can run");
+  }
   return oraError(600, "internal error code, arguments: [sqlite " + std::to_string(extended) + "], [" + message + "]");
 }
 

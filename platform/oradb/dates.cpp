@@ -112,8 +112,17 @@ double fromCivil(const Civil& c) {
          (c.hour * 3600.0 + c.minute * 60.0 + c.second) / 86400.0;
 }
 
+double checked(double julianDay) {
+  static const double first = fromCivil({-4712, 1, 1, 0, 0, 0});
+  static const double last = fromCivil({9999, 12, 31, 23, 59, 59});
+  if (!(julianDay >= first && julianDay < last + 1.0 / 86400.0)) outOfRange();
+  return julianDay;
+}
+
+void outOfRange() { fail(1841, "(full) year must be between -4713 and +9999, and not be 0"); }
+
 Civil toCivil(double julianDay) {
-  double day = std::floor(julianDay);
+  double day = std::floor(checked(julianDay));
   long long seconds = std::llround((julianDay - day) * 86400.0);
   if (seconds >= 86400) {
     seconds -= 86400;
@@ -128,6 +137,14 @@ Civil toCivil(double julianDay) {
   c.minute = static_cast<int>(seconds / 60 % 60);
   c.second = static_cast<int>(seconds % 60);
   return c;
+}
+
+double wholeSeconds(double julianDay) {
+  if (!std::isfinite(julianDay)) return julianDay;
+  const double day = std::floor(julianDay);
+  // A time written to the second may sit a hair below it as a double.
+  const double seconds = std::floor((julianDay - day) * 86400.0 + 1e-4);
+  return day + seconds / 86400.0;
 }
 
 double now() {
@@ -148,7 +165,7 @@ bool isDateMask(const std::string& mask) {
 }
 
 std::string format(double julianDay, const std::string& mask) {
-  const Civil c = toCivil(julianDay);
+  const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
   std::string out;
@@ -200,6 +217,7 @@ double parse(const std::string& text, const std::string& mask) {
   Civil c{today.year, today.month, 1, 0, 0, 0};
   bool pm = false;
   bool twelveHour = false;
+  int dayOfYear = 0;
   std::size_t i = 0;
   auto skipBlanks = [&] {
     while (i < text.size() && text[i] == ' ') ++i;
@@ -277,7 +295,10 @@ double parse(const std::string& text, const std::string& mask) {
         break;
       }
       case Element::Day: c.day = number(2).first; break;
-      case Element::DayOfYear: number(3); break;
+      case Element::DayOfYear:
+        dayOfYear = number(3).first;
+        if (dayOfYear < 1) fail(1848, "day of year must be between 1 and 365 (366 for leap year)");
+        break;
       case Element::DayAbbrev:
       case Element::DayName:
         if (name(kDays, 7, false) < 0 && name(kDays, 7, true) < 0) fail(1846, "not a valid day of the week");
@@ -313,10 +334,23 @@ double parse(const std::string& text, const std::string& mask) {
   skipBlanks();
   if (i < text.size()) fail(1830, "date format picture ends before converting entire input string");
   if (twelveHour) c.hour = c.hour % 12 + (pm ? 12 : 0);
-  if (c.day < 1 || c.day > daysInMonth(c.year, c.month)) {
-    fail(1847, "day of month must be between 1 and last day of month");
+  if (dayOfYear > 0) {
+    const int daysInYear = daysInMonth(c.year, 2) == 29 ? 366 : 365;
+    if (dayOfYear > daysInYear) fail(1848, "day of year must be between 1 and 365 (366 for leap year)");
+    c.month = 1;
+    for (int rest = dayOfYear; rest > 0;) {
+      const int days = daysInMonth(c.year, c.month);
+      if (rest <= days) {
+        c.day = rest;
+        break;
+      }
+      rest -= days;
+      ++c.month;
+    }
   }
-  if (c.year < -4712 || c.year > 9999 || c.year == 0) fail(1841, "(full) year must be between -4713 and +9999, and not be 0");
+  if (c.day < 1 || c.day > 31) fail(1847, "day of month must be between 1 and last day of month");
+  if (c.day > daysInMonth(c.year, c.month)) fail(1839, "date not valid for month specified");
+  if (c.year < -4712 || c.year > 9999 || c.year == 0) outOfRange();
   return fromCivil(c);
 }
 

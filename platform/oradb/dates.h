@@ -17,8 +17,17 @@ struct Civil {
   int second = 0;
 };
 
+// Dates run from 1 January 4712 BC to 31 December 9999 23:59:59.
 double fromCivil(const Civil& c);
+// ORA-01841 for a day outside that range.
 Civil toCivil(double julianDay);
+// The day itself when it is inside the range; ORA-01841 otherwise.
+double checked(double julianDay);
+[[noreturn]] void outOfRange();
+
+// The date and time with the fraction of its second dropped: a DATE holds
+// whole seconds.
+double wholeSeconds(double julianDay);
 
 // The local date and time now.
 double now();

@@ -14,10 +14,15 @@
 //
 // Where the engine knowingly differs from Oracle:
 // - VARCHAR2(n) and CHAR(n) count characters, not bytes.
-// - A CHAR column compares blank-padded with any text, binds included
-//   (Oracle pads only against CHAR values and literals).
-// - Numbers are doubles kept to 15 significant digits (integers below 2^53
-//   keep all their digits); Oracle carries 38.
+// - Numbers are doubles holding 15 significant digits; Oracle carries 38.
+//   Integers keep every digit within 64 bits when written as literals,
+//   stored, or added, subtracted and multiplied with each other. A number
+//   written or converted from text with more digits than that fails with
+//   ORA-03001 instead of changing, and so does a computed result whose
+//   integer part needs more; a computed result's fraction is rounded to 15
+//   significant digits (1/3 is .333333333333333).
+// - The number format elements C, U and RN fail with ORA-03001; L prints
+//   "$", the session having no currency setting.
 // - Rows a session writes while one of its queries is open may appear in
 //   that query (other sessions' writes do not: a query reads the file as it
 //   was when the query started).
@@ -25,6 +30,14 @@
 //   Oracle counts them in the Julian calendar, so their day may differ.
 // - Unqualified names of the owner's session are in schema SYSTEM, those of
 //   a user in the user's own schema; there are no synonyms besides DUAL.
+// - Limits: a statement nests at most 256 levels (each query, parenthesis,
+//   sign and NOT is one), and sub-queries only as deep as SQLite's parser
+//   takes the generated SQL (about 19 scalar sub-queries of DUAL, fewer of
+//   larger queries; Oracle allows 255); deeper statements fail with
+//   ORA-03001. Texts hold at most 4000 characters where the engine builds
+//   them (LPAD and RPAD cut there, as Oracle does). Dates run from 1 January
+//   4712 BC to 31 December 9999 (ORA-01841 beyond). Numbers: see above,
+//   between 1E-130 and 1E126 (ORA-01426 beyond).
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

@@ -3,6 +3,7 @@
 // numbers become text in Oracle's default form with the session's decimal
 // character, text counts characters (UTF-8), upper and lower convert every
 // letter, arithmetic is kept to 15 significant digits.
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "platform/oradb/core.h"
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
+#include "platform/oradb/number_format.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/routines.h"
 
@@ -72,10 +74,19 @@ double numberOf(Core& core, sqlite3_value* v) {
   }
 }
 
+// The integer part of an argument, held within +-2^53 so that positions,
+// lengths and month counts computed from it cannot overflow: no text or
+// date range comes near that bound.
 long long integerOf(Core& core, sqlite3_value* v) {
-  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
-  return static_cast<long long>(std::trunc(numberOf(core, v)));
+  constexpr double kBound = 9007199254740992.0;
+  const double n = sqlite3_value_type(v) == SQLITE_INTEGER ? static_cast<double>(sqlite3_value_int64(v))
+                                                            : std::trunc(numberOf(core, v));
+  return static_cast<long long>(std::clamp(n, -kBound, kBound));
 }
+
+// The most characters a text value holds, Oracle's VARCHAR2 maximum in SQL.
+constexpr std::size_t kMaxText = 4000;
+
 
 void resultText(sqlite3_context* ctx, const std::string& text) {
   if (text.empty()) {
@@ -85,15 +96,21 @@ void resultText(sqlite3_context* ctx, const std::string& text) {
   }
 }
 
+// A number result: kept to 15 significant digits first, so that a value
+// the binary noise of a double kept off an integer is delivered as one.
 void resultNumber(sqlite3_context* ctx, double value) {
-  if (!std::isfinite(value)) fail(1426, "numeric overflow");
+  if (!std::isfinite(value) || std::fabs(value) >= 1e126) fail(1426, "numeric overflow");
+  const double kept = std::fabs(value) < 1e-130 ? 0.0 : numbers::snap(value);
   std::int64_t integer = 0;
-  if (numbers::asInteger(value, integer)) {
+  if (numbers::asInteger(kept, integer)) {
     sqlite3_result_int64(ctx, integer);
   } else {
-    sqlite3_result_double(ctx, numbers::snap(value));
+    sqlite3_result_double(ctx, kept);
   }
 }
+
+// A date result, inside Oracle's range of dates.
+void resultDate(sqlite3_context* ctx, double julianDay) { resultNumber(ctx, dates::checked(julianDay)); }
 
 // --- UTF-8 -------------------------------------------------------------------
 
@@ -195,7 +212,7 @@ void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const std::u32string sub = decode(textOf(core, argv[1]));
     const long long position = argc > 2 ? integerOf(core, argv[2]) : 1;
     const long long occurrence = argc > 3 ? integerOf(core, argv[3]) : 1;
-    if (occurrence < 1) fail(1428, "argument '" + std::to_string(occurrence) + "' is out of range");
+    if (occurrence < 1) fail(1428, "argument '" + textOf(core, argv[3]) + "' is out of range");
     if (position == 0 || sub.empty()) return sqlite3_result_int64(ctx, 0);
     long long found = 0;
     long long seen = 0;
@@ -290,8 +307,9 @@ void padFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Core& core = coreOf(ctx);
     const std::u32string s = decode(textOf(core, argv[0]));
     const double width = numberOf(core, argv[1]);
-    if (width < 1) return sqlite3_result_null(ctx);
-    const std::size_t n = static_cast<std::size_t>(width);
+    if (!(width >= 1)) return sqlite3_result_null(ctx);
+    // Oracle cuts a result wider than its largest text.
+    const std::size_t n = static_cast<std::size_t>(std::min(width, static_cast<double>(kMaxText)));
     if (s.size() >= n) return resultText(ctx, encode(s.substr(0, n)));
     const std::u32string pad = argc > 2 ? decode(textOf(core, argv[2])) : U" ";
     std::u32string fill;
@@ -360,12 +378,8 @@ void toCharNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return resultText(ctx, std::to_string(sqlite3_value_int64(argv[0])));
       return resultText(ctx, numbers::defaultText(numberOf(core, argv[0]), core.nls.decimalCharacter));
     }
-    std::string out;
-    if (!numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), core.nls.decimalCharacter,
-                                 core.nls.groupCharacter, out)) {
-      fail(1481, "invalid number format model");
-    }
-    resultText(ctx, out);
+    resultText(ctx, numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), core.nls.decimalCharacter,
+                                            core.nls.groupCharacter));
   });
 }
 
@@ -398,21 +412,13 @@ void toNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
-    std::string text = textOf(core, argv[0]);
-    char decimal = core.nls.decimalCharacter;
+    const std::string text = textOf(core, argv[0]);
     if (argc > 1) {
-      std::string mask = textOf(core, argv[1]);
-      for (char& c : mask) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      const char group = mask.find('.') != std::string::npos ? ',' : core.nls.groupCharacter;
-      if (mask.find('.') != std::string::npos) decimal = '.';
-      std::string plain;
-      for (char c : text) {
-        if (c != group) plain += c;
-      }
-      text = plain;
+      return resultNumber(ctx, numbers::parseWithMask(text, textOf(core, argv[1]), core.nls.decimalCharacter,
+                                                      core.nls.groupCharacter));
     }
     double out = 0.0;
-    if (!numbers::parse(text, decimal, out)) fail(1722, "invalid number");
+    if (!numbers::parse(text, core.nls.decimalCharacter, out)) fail(1722, "invalid number");
     resultNumber(ctx, out);
   });
 }
@@ -424,7 +430,8 @@ void truncRoundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const int places = argc > 1 ? static_cast<int>(integerOf(core, argv[1])) : 0;
+    // Beyond 400 places either way every finite value is kept whole or gone.
+    const long long places = argc > 1 ? std::clamp(integerOf(core, argv[1]), -400LL, 400LL) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) return sqlite3_result_value(ctx, argv[0]);
     const double v = numberOf(core, argv[0]);
     resultNumber(ctx, Round ? numbers::round(v, places) : numbers::truncate(v, places));
@@ -441,7 +448,7 @@ void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     dates::Civil c = dates::toCivil(v);
     if (unit == "DD" || unit == "DDD" || unit == "J") {
-      return resultNumber(ctx, std::floor(Round ? v + 0.5 : v));
+      return resultDate(ctx, std::floor(Round ? v + 0.5 : v));
     }
     if (Round) fail(1899, "bad precision specifier");
     if (unit == "MM" || unit == "MON" || unit == "MONTH") {
@@ -455,7 +462,7 @@ void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     } else {
       fail(1899, "bad precision specifier");
     }
-    resultNumber(ctx, dates::fromCivil(c));
+    resultDate(ctx, dates::fromCivil(c));
   });
 }
 
@@ -478,11 +485,18 @@ void ceilFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [
 void floorFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::floor(a); }); }
 void powerFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double b) { return std::pow(a, b); }); }
 void modFn(sqlite3_context* c, int n, sqlite3_value** v) {
-  // Oracle: MOD(m, 0) is m; otherwise m - n * TRUNC(m / n).
-  numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::snap(a - b * std::trunc(numbers::snap(a / b))); });
+  // Oracle: MOD(m, 0) is m.
+  numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::mod(a, b); });
+}
+void remainderFn(sqlite3_context* c, int n, sqlite3_value** v) {
+  numericFn(c, n, v, [](double a, double b) {
+    if (b == 0) fail(1476, "divisor is equal to zero");
+    return numbers::remainder(a, b);
+  });
 }
 
-// ora_add/sub/mul/div: integers stay exact, other values keep 15 digits.
+// ora_add/sub/mul/div: integers stay exact, sums, differences and products
+// are exact on the decimal digits, quotients keep 15 digits.
 template <char Op>
 void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
@@ -500,7 +514,22 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double a = numberOf(core, argv[0]);
     const double b = numberOf(core, argv[1]);
     if (Op == '/' && b == 0.0) fail(1476, "divisor is equal to zero");
-    resultNumber(ctx, Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b);
+    resultNumber(ctx, Op == '+'   ? numbers::add(a, b)
+                      : Op == '-' ? numbers::add(a, -b)
+                      : Op == '*' ? numbers::multiply(a, b)
+                                  : a / b);
+  });
+}
+
+// ora_date_add(date, days): the date moved by a number of days (a fraction
+// is a time of day), inside the range of dates.
+void dateAddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double days = numberOf(core, argv[1]);
+    if (!(std::fabs(days) < 1.0e7)) dates::outOfRange();  // wider than the whole range
+    resultDate(ctx, numberOf(core, argv[0]) + days);
   });
 }
 
@@ -536,10 +565,12 @@ void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     dates::Civil c = dates::toCivil(std::floor(v));
     const int lastDay = dates::toCivil(dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
     const long long months = c.year * 12LL + (c.month - 1) + integerOf(core, argv[1]);
-    dates::Civil r{static_cast<int>(months / 12), static_cast<int>(months % 12) + 1, 1, 0, 0, 0};
+    if (months < -4712LL * 12 || months >= 10000LL * 12) dates::outOfRange();
+    const long long year = months >= 0 ? months / 12 : -((-months + 11) / 12);
+    dates::Civil r{static_cast<int>(year), static_cast<int>(months - year * 12) + 1, 1, 0, 0, 0};
     const int targetLast = dates::toCivil(dates::fromCivil({r.month == 12 ? r.year + 1 : r.year, r.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
     r.day = c.day == lastDay || c.day > targetLast ? targetLast : c.day;
-    resultNumber(ctx, dates::fromCivil(r) + fraction);
+    resultDate(ctx, dates::fromCivil(r) + fraction);
   });
 }
 
@@ -549,7 +580,7 @@ void lastDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double v = numberOf(coreOf(ctx), argv[0]);
     const dates::Civil c = dates::toCivil(v);
     const double next = dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0});
-    resultNumber(ctx, next - 1 + (v - std::floor(v)));
+    resultDate(ctx, next - 1 + (v - std::floor(v)));
   });
 }
 
@@ -636,20 +667,22 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
-    resultNumber(ctx, dates::parse(textOf(core, argv[0]), core.nls.dateFormat));
+    const double day = isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat);
+    resultNumber(ctx, dates::wholeSeconds(day));
   });
 }
 
 // --- aggregates ----------------------------------------------------------------
 
-// SUM as Oracle's decimal sum comes out: integers added exactly, other
-// values in extended precision, the result kept to 15 significant digits.
+// SUM as Oracle's decimal sum comes out: integers added exactly while they
+// fit 64 bits, other values exactly on their decimal digits. SQLite hands
+// the state over zero-filled and runs no constructor, so zero bytes are the
+// empty sum.
 struct Sum {
-  bool any = false;
-  bool integral = true;
-  long long integer = 0;
-  long double real = 0;
+  bool any;
+  bool decimal;  // past the integer path
+  long long integer;
+  double value;  // the decimal sum
 };
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -658,19 +691,17 @@ void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
     auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, sizeof(Sum)));
     if (sum == nullptr) return sqlite3_result_error_nomem(ctx);
     sum->any = true;
-    if (sum->integral && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
-        !__builtin_add_overflow(sum->integer, sqlite3_value_int64(argv[0]), &sum->integer)) {
+    long long next = 0;
+    if (!sum->decimal && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        !__builtin_add_overflow(sum->integer, sqlite3_value_int64(argv[0]), &next)) {
+      sum->integer = next;
       return;
     }
-    if (sum->integral) {
-      sum->real = static_cast<long double>(sum->integer);
-      sum->integral = false;
-      if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
-        sum->real += static_cast<long double>(sqlite3_value_int64(argv[0]));
-        return;
-      }
+    if (!sum->decimal) {
+      sum->decimal = true;
+      sum->value = static_cast<double>(sum->integer);
     }
-    sum->real += static_cast<long double>(numberOf(coreOf(ctx), argv[0]));
+    sum->value = numbers::add(sum->value, numberOf(coreOf(ctx), argv[0]));
   });
 }
 
@@ -678,8 +709,8 @@ void sumFinal(sqlite3_context* ctx) {
   guarded(ctx, [&] {
     auto* sum = static_cast<Sum*>(sqlite3_aggregate_context(ctx, 0));
     if (sum == nullptr || !sum->any) return sqlite3_result_null(ctx);
-    if (sum->integral) return sqlite3_result_int64(ctx, sum->integer);
-    resultNumber(ctx, static_cast<double>(sum->real));
+    if (!sum->decimal) return sqlite3_result_int64(ctx, sum->integer);
+    resultNumber(ctx, sum->value);
   });
 }
 
@@ -763,6 +794,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_floor", 1, floorFn);
   add("ora_power", 2, powerFn);
   add("ora_mod", 2, modFn);
+  add("ora_remainder", 2, remainderFn);
   add("ora_add", 2, arithmeticFn<'+'>);
   add("ora_sub", 2, arithmeticFn<'-'>);
   add("ora_mul", 2, arithmeticFn<'*'>);
@@ -770,6 +802,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_greatest", -1, extremeFn<true>);
   add("ora_least", -1, extremeFn<false>);
   add("ora_add_months", 2, addMonthsFn);
+  add("ora_date_add", 2, dateAddFn);
   add("ora_last_day", 1, lastDayFn);
   add("ora_sysdate", 0, sysdateFn, false);
   add("ora_raise", 2, raiseFn, false);

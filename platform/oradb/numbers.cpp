@@ -4,18 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/oradb/errors.h"
 #include "platform/rtl/numtext.h"
 
 namespace oradb::numbers {
-namespace {
-
-// The decimal digits of a finite value: value = 0.d1d2d3... * 10^exponent,
-// at most 15 digits, no trailing zeros; digits empty for zero.
-struct Decimal {
-  bool negative = false;
-  std::string digits;
-  int exponent = 0;
-};
 
 Decimal decompose(double value) {
   Decimal d;
@@ -50,47 +42,183 @@ double compose(const Decimal& d) {
   return value;
 }
 
-// Keeps the digits before position `keep` (counted from the decimal point of
-// the value, i.e. places after the point); returns whether any dropped digit
-// was >= 5 (for rounding) through `roundUp`.
-Decimal cut(const Decimal& d, int places, bool& firstDroppedAtLeastFive) {
+namespace {
+
+// Keeps the digits before `places` places after the decimal point; tells
+// through `firstDroppedAtLeastFive` whether rounding goes up.
+Decimal cut(const Decimal& d, long long places, bool& firstDroppedAtLeastFive) {
   Decimal r = d;
   firstDroppedAtLeastFive = false;
-  const int keep = d.exponent + places;  // number of digits kept
+  const long long keep = d.exponent + places;  // number of digits kept
   if (keep <= 0) {
     firstDroppedAtLeastFive = keep == 0 && !d.digits.empty() && d.digits[0] >= '5';
     r.digits.clear();
     return r;
   }
-  if (keep >= static_cast<int>(d.digits.size())) return r;
+  if (keep >= static_cast<long long>(d.digits.size())) return r;
   firstDroppedAtLeastFive = d.digits[static_cast<std::size_t>(keep)] >= '5';
   r.digits.resize(static_cast<std::size_t>(keep));
+  while (!r.digits.empty() && r.digits.back() == '0') r.digits.pop_back();
   return r;
 }
 
 }  // namespace
+
+Decimal truncateDigits(const Decimal& d, long long places) {
+  bool unused = false;
+  return cut(d, places, unused);
+}
+
+Decimal roundDigits(const Decimal& d, long long places) {
+  bool up = false;
+  Decimal r = cut(d, places, up);
+  if (!up) return r;
+  const long long keep = d.exponent + places;
+  if (keep <= 0) {  // the unit of the last place kept: 10^-places
+    r.digits = "1";
+    r.exponent = static_cast<int>(1 - places);
+    return r;
+  }
+  r.digits = d.digits.substr(0, static_cast<std::size_t>(keep));
+  std::size_t i = r.digits.size();
+  while (i > 0 && r.digits[i - 1] == '9') r.digits[--i] = '0';
+  if (i == 0) {
+    r.digits.insert(r.digits.begin(), '1');
+    ++r.exponent;
+  } else {
+    ++r.digits[i - 1];
+  }
+  while (!r.digits.empty() && r.digits.back() == '0') r.digits.pop_back();
+  return r;
+}
 
 double snap(double value) {
   if (!std::isfinite(value)) return value;
   return compose(decompose(value));
 }
 
-double truncate(double value, int places) {
-  bool unused = false;
-  Decimal r = cut(decompose(value), places, unused);
-  return compose(r);
+double truncate(double value, long long places) { return compose(truncateDigits(decompose(value), places)); }
+
+double round(double value, long long places) { return compose(roundDigits(decompose(value), places)); }
+
+namespace {
+
+using detail::fail;
+__extension__ typedef __int128 Wide;
+
+// A value as mantissa * 10^exponent with an integral mantissa.
+struct Scaled {
+  Wide mantissa = 0;
+  long long exponent = 0;
+};
+
+Scaled scaled(double value) {
+  const Decimal d = decompose(value);
+  Scaled s;
+  for (char c : d.digits) s.mantissa = s.mantissa * 10 + (c - '0');
+  if (d.negative) s.mantissa = -s.mantissa;
+  s.exponent = static_cast<long long>(d.exponent) - static_cast<long long>(d.digits.size());
+  return s;
 }
 
-double round(double value, int places) {
-  const Decimal d = decompose(value);
-  bool up = false;
-  Decimal r = cut(d, places, up);
-  double result = compose(r);
-  if (up) {
-    const double unit = std::pow(10.0, -places);
-    result = snap(result + (d.negative ? -unit : unit));
+[[noreturn]] void tooManyDigits() { detail::unsupported("numbers of more than 15 significant digits"); }
+
+// The mantissas of a and b over their common (smaller) exponent.
+void align(Scaled& a, Scaled& b) {
+  auto lower = [](Scaled& s, long long exponent) {
+    for (; s.exponent > exponent; --s.exponent) {
+      if (__builtin_mul_overflow(s.mantissa, Wide(10), &s.mantissa)) tooManyDigits();
+    }
+  };
+  if (a.mantissa == 0) a.exponent = b.exponent;
+  if (b.mantissa == 0) b.exponent = a.exponent;
+  const long long common = std::min(a.exponent, b.exponent);
+  lower(a, common);
+  lower(b, common);
+}
+
+// The double of an exact result: rounded to 15 significant digits when
+// only fraction digits go, refused when a digit of its integer part would.
+double kept(Scaled s) {
+  if (s.mantissa == 0) return 0.0;
+  Decimal d;
+  d.negative = s.mantissa < 0;
+  Wide m = d.negative ? -s.mantissa : s.mantissa;
+  while (m % 10 == 0) {
+    m /= 10;
+    ++s.exponent;
   }
-  return result;
+  for (; m > 0; m /= 10) d.digits.insert(d.digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+  const long long size = static_cast<long long>(d.digits.size());
+  const long long exponent = s.exponent + size;
+  const bool exactInteger = s.exponent >= 0 && exponent <= 16;
+  if (exponent > 126 || exponent < -129) fail(1426, "numeric overflow");
+  d.exponent = static_cast<int>(exponent);
+  if (size > 15 && !exactInteger) {
+    if (exponent > 15) tooManyDigits();
+    d = roundDigits(d, 15 - exponent);
+  }
+  const double value = compose(d);
+  if (exactInteger && std::fabs(value) >= 9007199254740992.0) tooManyDigits();
+  return value;
+}
+
+}  // namespace
+
+double add(double a, double b) {
+  Scaled x = scaled(a);
+  Scaled y = scaled(b);
+  align(x, y);
+  Scaled r{0, x.exponent};
+  if (__builtin_add_overflow(x.mantissa, y.mantissa, &r.mantissa)) tooManyDigits();
+  return kept(r);
+}
+
+double multiply(double a, double b) {
+  const Scaled x = scaled(a);
+  const Scaled y = scaled(b);
+  Scaled r{0, x.exponent + y.exponent};
+  if (__builtin_mul_overflow(x.mantissa, y.mantissa, &r.mantissa)) tooManyDigits();
+  return kept(r);
+}
+
+double mod(double a, double b) {
+  Scaled x = scaled(a);
+  Scaled y = scaled(b);
+  align(x, y);
+  return kept({x.mantissa % y.mantissa, x.exponent});
+}
+
+double remainder(double a, double b) {
+  Scaled x = scaled(a);
+  Scaled y = scaled(b);
+  align(x, y);
+  Wide quotient = x.mantissa / y.mantissa;
+  const Wide rest = x.mantissa - quotient * y.mantissa;
+  const Wide twice = (rest < 0 ? -rest : rest) * 2;
+  const Wide divisor = y.mantissa < 0 ? -y.mantissa : y.mantissa;
+  if (twice > divisor || (twice == divisor && quotient % 2 != 0)) {
+    quotient += (rest < 0) == (y.mantissa < 0) ? 1 : -1;
+  }
+  return kept({x.mantissa - quotient * y.mantissa, x.exponent});
+}
+
+void checkDigits(const std::string& text, double value) {
+  bool leading = true;
+  std::string digits;
+  for (char c : text) {
+    if (c == 'e' || c == 'E') break;
+    if (c < '0' || c > '9') continue;
+    if (leading && c == '0') continue;
+    leading = false;
+    digits += c;
+  }
+  while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  const int significant = static_cast<int>(digits.size());
+  if (significant <= 15) return;
+  const bool exactInteger = std::fabs(value) < 9007199254740992.0 && value == std::trunc(value) &&
+                            decompose(value).digits == digits;
+  if (!exactInteger) tooManyDigits();
 }
 
 std::string defaultText(std::int64_t value) { return std::to_string(value); }
@@ -159,107 +287,8 @@ bool parse(const std::string& text, char decimal, double& out) {
     if (!exponentDigits) return false;
   }
   while (i < n && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
-  if (i != n) return false;
-  return rtl::numtext::parseDouble(plain, out);
-}
-
-bool formatWithMask(double value, const std::string& mask, char decimal, char group, std::string& out) {
-  std::string m;
-  bool fillMode = false;
-  bool sign = false;
-  bool trailingMinus = false;
-  bool dollar = false;
-  for (std::size_t i = 0; i < mask.size(); ++i) {
-    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(mask[i])));
-    if (c == 'F' && i + 1 < mask.size() && std::toupper(static_cast<unsigned char>(mask[i + 1])) == 'M') {
-      fillMode = true;
-      ++i;
-    } else if (c == 'M' && i + 1 < mask.size() && std::toupper(static_cast<unsigned char>(mask[i + 1])) == 'I') {
-      trailingMinus = true;
-      ++i;
-    } else if (c == 'S') {
-      sign = true;
-    } else if (c == '$') {
-      dollar = true;
-    } else if (c == '9' || c == '0' || c == 'D' || c == 'G' || c == '.' || c == ',') {
-      m += c;
-    } else {
-      return false;
-    }
-  }
-  const std::size_t point = m.find_first_of("D.");
-  const std::string integerMask = m.substr(0, point);
-  const std::string fractionMask = point == std::string::npos ? "" : m.substr(point + 1);
-  int places = 0;
-  for (char c : fractionMask) {
-    if (c == '9' || c == '0') ++places;
-  }
-  const double rounded = round(std::fabs(value), places);
-  const std::string text = rtl::numtext::fixed(rounded, places);
-  const std::size_t dot = text.find('.');
-  std::string intDigits = text.substr(0, dot);
-  const std::string fracDigits = dot == std::string::npos ? "" : text.substr(dot + 1);
-  int maskDigits = 0;
-  int leadingZeroAt = -1;
-  for (std::size_t i = 0; i < integerMask.size(); ++i) {
-    if (integerMask[i] == '9' || integerMask[i] == '0') {
-      if (integerMask[i] == '0' && leadingZeroAt < 0) leadingZeroAt = maskDigits;
-      ++maskDigits;
-    }
-  }
-  if (intDigits == "0") intDigits.clear();
-  if (static_cast<int>(intDigits.size()) > maskDigits) {
-    out = std::string(static_cast<std::size_t>(maskDigits + places + 2), '#');
-    return true;
-  }
-  // Fill the integer part from the right.
-  std::string integer;
-  int digitIndex = static_cast<int>(intDigits.size()) - 1;
-  int position = maskDigits - 1;
-  for (std::size_t k = integerMask.size(); k-- > 0;) {
-    const char c = integerMask[k];
-    if (c == '9' || c == '0') {
-      // A 0 in the mask forces a digit there and everywhere to its right.
-      const bool forced = leadingZeroAt >= 0 && position >= leadingZeroAt;
-      if (digitIndex >= 0) {
-        integer.insert(integer.begin(), intDigits[static_cast<std::size_t>(digitIndex--)]);
-      } else if (forced || (places == 0 && position == maskDigits - 1)) {
-        integer.insert(integer.begin(), '0');
-      } else {
-        integer.insert(integer.begin(), ' ');
-      }
-      --position;
-    } else {
-      const bool inside = digitIndex >= 0 || (!integer.empty() && integer.front() != ' ');
-      integer.insert(integer.begin(), inside ? (c == 'G' ? group : ',') : ' ');
-    }
-  }
-  std::string result = integer;
-  if (point != std::string::npos) {
-    result += m[point] == 'D' ? decimal : '.';
-    result += fracDigits;
-  }
-  const bool negative = value < 0 && rounded != 0.0;
-  const std::size_t firstNonBlank = result.find_first_not_of(' ');
-  std::string lead = firstNonBlank == std::string::npos ? result : result.substr(0, firstNonBlank);
-  std::string body = firstNonBlank == std::string::npos ? "" : result.substr(firstNonBlank);
-  std::string signText;
-  if (sign) {
-    signText = negative ? "-" : "+";
-  } else if (!trailingMinus) {
-    signText = negative ? "-" : " ";
-  }
-  if (dollar) body = "$" + body;
-  if (trailingMinus) {
-    out = lead + signText + body + (negative ? "-" : " ");
-  } else {
-    out = lead + signText + body;
-  }
-  if (fillMode) {
-    const std::size_t a = out.find_first_not_of(' ');
-    const std::size_t b = out.find_last_not_of(' ');
-    out = a == std::string::npos ? "" : out.substr(a, b - a + 1);
-  }
+  if (i != n || !rtl::numtext::parseDouble(plain, out)) return false;
+  checkDigits(plain, out);
   return true;
 }
 

@@ -10,14 +10,47 @@
 
 namespace oradb::numbers {
 
+// The decimal digits of a finite value: value = 0.d1d2d3... * 10^exponent,
+// at most 15 digits (all of them for an integer a double holds exactly), no
+// trailing zeros; digits empty for zero.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal decompose(double value);
+double compose(const Decimal& d);
+// The digits rounded (half away from zero) or cut to `places` places after
+// the decimal point; places may be negative.
+Decimal roundDigits(const Decimal& d, long long places);
+Decimal truncateDigits(const Decimal& d, long long places);
+
 // The value rounded to 15 significant digits.
 double snap(double value);
 
 // trunc(value, places) and round(value, places) on the decimal digits;
 // places may be negative (trunc(1234, -2) = 1200). Rounding is half away
 // from zero.
-double truncate(double value, int places);
-double round(double value, int places);
+double truncate(double value, long long places);
+double round(double value, long long places);
+
+// a + b, a - b and a * b computed on the decimal digits and rounded to 15
+// significant digits. Throws ORA-03001 when that would change a digit of
+// the integer part (a result beyond 15 digits that is no integer a double
+// holds exactly): the engine refuses what it cannot keep.
+double add(double a, double b);
+double multiply(double a, double b);
+
+// MOD (the remainder of a truncated quotient, with the dividend's sign) and
+// REMAINDER (of the nearest quotient, an even one on a tie), exact on the
+// decimal digits. `b` is not zero.
+double mod(double a, double b);
+double remainder(double a, double b);
+
+// Throws ORA-03001 for a number written with more than 15 significant
+// digits that no double holds exactly.
+void checkDigits(const std::string& text, double value);
 
 // Oracle's default text of a number (TO_CHAR without mask): at most 15
 // significant digits, no trailing zeros, no leading zero before the decimal
@@ -28,10 +61,6 @@ std::string defaultText(std::int64_t value);
 // Parses a number written with `decimal` as the decimal character, blanks
 // around it allowed, optional sign and exponent. False when it is not one.
 bool parse(const std::string& text, char decimal, double& out);
-
-// TO_CHAR(number, mask) for masks made of 9, 0, D, G, the characters "." and
-// ",", FM, S, a leading or trailing "-" (MI) and $. False for other masks.
-bool formatWithMask(double value, const std::string& mask, char decimal, char group, std::string& out);
 
 // True when `value` is integral and fits a 64-bit integer.
 bool asInteger(double value, std::int64_t& out);

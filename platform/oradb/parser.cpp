@@ -157,7 +157,28 @@ class Parser {
 
   // --- queries ---------------------------------------------------------------
 
+  // One level of nesting: a query, a parenthesised expression, a sign or a
+  // NOT. Each level costs stack here, in the generator and in SQLite, so the
+  // depth is bounded (Oracle nests at most 255 sub-queries).
+  class Level {
+   public:
+    explicit Level(Parser& parser) : parser_(parser) {
+      if (++parser_.depth_ > kMaxDepth) {
+        --parser_.depth_;
+        unsupported("nesting deeper than " + std::to_string(kMaxDepth) + " levels");
+      }
+    }
+    ~Level() { --parser_.depth_; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    Parser& parser_;
+  };
+  static constexpr int kMaxDepth = 256;
+
   SelectPtr select() {
+    const Level level(*this);
     auto result = std::make_unique<Select>();
     result->terms.push_back(selectTerm());
     for (;;) {
@@ -362,6 +383,7 @@ class Parser {
   ExprPtr notCondition() {
     const std::size_t begin = peek().offset;
     if (acceptWord("NOT")) {
+      const Level level(*this);
       ExprPtr e = node(ExprKind::Not, begin);
       e->args.push_back(notCondition());
       return close(std::move(e));
@@ -479,11 +501,15 @@ class Parser {
   ExprPtr unary() {
     const std::size_t begin = peek().offset;
     if (acceptSymbol("-")) {
+      const Level level(*this);
       ExprPtr e = node(ExprKind::Negate, begin);
       e->args.push_back(unary());
       return close(std::move(e));
     }
-    if (acceptSymbol("+")) return unary();
+    if (acceptSymbol("+")) {
+      const Level level(*this);
+      return unary();
+    }
     return primary();
   }
 
@@ -514,6 +540,7 @@ class Parser {
             expectSymbol(")");
             return close(std::move(e));
           }
+          const Level level(*this);
           ExprPtr inner = condition();
           if (peek().isSymbol(",")) unsupported("expression list");
           expectSymbol(")");
@@ -1056,6 +1083,7 @@ class Parser {
   const std::string& sql_;
   std::vector<Token> tokens_;
   std::size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -97,7 +98,7 @@ class Commands {
         // Blank-padded comparison of CHAR(n) values.
         if (c.type.rfind("CHAR(", 0) == 0) part += " COLLATE RTRIM";
         if (c.notNull || key) part += " NOT NULL";
-        if (c.defaultValue) part += " DEFAULT " + defaultValue(*c.defaultValue);
+        if (c.defaultValue) part += " DEFAULT " + defaultValue(*c.defaultValue, c.type);
         parts.push_back(part);
       }
       if (!s.primaryKey.empty()) {
@@ -118,10 +119,20 @@ class Commands {
     });
   }
 
-  static std::string defaultValue(const Expr& e) {
+  // A literal default as the column stores it: CHAR(n) padded to n characters.
+  static std::string defaultValue(const Expr& e, const std::string& type) {
     switch (e.kind) {
       case ExprKind::Number: return e.text;
-      case ExprKind::String: return e.text.empty() ? "NULL" : quoteText(e.text);
+      case ExprKind::String: {
+        if (e.text.empty()) return "NULL";
+        if (type.rfind("CHAR(", 0) != 0) return quoteText(e.text);
+        const long long size = std::atoll(type.c_str() + 5);
+        long long characters = 0;
+        for (char ch : e.text) characters += (static_cast<unsigned char>(ch) & 0xC0) != 0x80 ? 1 : 0;
+        if (characters > size) fail(12899, "value too large for column (actual: " + std::to_string(characters) +
+                                               ", maximum: " + std::to_string(size) + ")");
+        return quoteText(e.text + std::string(static_cast<std::size_t>(size - characters), ' '));
+      }
       case ExprKind::Null: return "NULL";
       case ExprKind::Negate:
         if (e.args[0]->kind == ExprKind::Number) return "-" + e.args[0]->text;

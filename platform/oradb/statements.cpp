@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/text.h"
@@ -16,8 +17,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   switch (v.kind) {
     case Value::Kind::Null: sqlite3_bind_null(stmt, index); break;
     case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
-    case Value::Kind::Real:
-    case Value::Kind::Date: sqlite3_bind_double(stmt, index, v.real); break;
+    case Value::Kind::Real: sqlite3_bind_double(stmt, index, v.real); break;
+    case Value::Kind::Date: sqlite3_bind_double(stmt, index, dates::wholeSeconds(v.real)); break;
     case Value::Kind::Text:
       // The empty text is null in Oracle.
       if (v.text.empty()) {

@@ -1,6 +1,7 @@
 #include "platform/oradb/translator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
+#include "platform/oradb/numbers.h"
 #include "platform/oradb/parser.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/text.h"
@@ -93,6 +95,7 @@ struct Gen {
   ValueType type = ValueType::Unknown;
   std::string declared;  // declared Oracle type of a bare column, else empty
   bool atomic = true;    // can be an operand without parentheses
+  bool textLiteral = false;
 };
 
 struct SelectResult {
@@ -100,6 +103,7 @@ struct SelectResult {
   std::vector<Column> columns;
   bool orderedOrLimited = false;
   bool limited = false;  // a ROWNUM filter limits its rows
+  bool singleRow = false;  // at most one row: one group without GROUP BY, or from DUAL alone
 };
 
 Gen typed(std::string sql, ValueType type, bool atomic = true) {
@@ -485,13 +489,14 @@ class Translator {
         double n = 0.0;
         rtl::numtext::parseDouble(other.text, n);  // the lexer's number token
         const double rows = op == "<=" ? std::floor(n) : op == "<" ? std::ceil(n) - 1 : (n == 1.0 ? 1 : 0);
-        limit = std::to_string(static_cast<long long>(std::max(rows, 0.0)));
+        limit = std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 9.0e18)));
       } else {
         const Gen n = expr(other, Scope{});
+        // SQLite's CAST saturates a value beyond 64 bits; a null limit keeps no row.
         if (op == "<=") {
-          limit = "CAST(ora_floor(" + n.sql + ") AS INTEGER)";
+          limit = "max(0, coalesce(CAST(ora_floor(" + n.sql + ") AS INTEGER), 0))";
         } else if (op == "<") {
-          limit = "CAST(ora_ceil(" + n.sql + ") AS INTEGER) - 1";
+          limit = "max(0, coalesce(CAST(ora_ceil(" + n.sql + ") - 1 AS INTEGER), 0))";
         } else {
           limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
         }
@@ -541,7 +546,8 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
-    const bool aggregated = aggregates_ || !b.groupBy.empty();
+    const bool selectAggregates = aggregates_;
+    const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
     aggregates_ = enclosingAggregates;
 
     std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
@@ -558,6 +564,9 @@ class Translator {
     for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
     if (!groups.empty()) sql += "\nGROUP BY " + join(groups, ", ");
     scope.recording = true;
+    // HAVING without GROUP BY makes the block one group, also when the
+    // select list names no aggregate; SQLite needs to be told so.
+    if (b.having && groups.empty() && !selectAggregates) sql += "\nGROUP BY NULL";
     if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
     if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
       unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
@@ -579,6 +588,9 @@ class Translator {
     }
     scope.recording = false;
     if (aggregated) checkGrouping(scope.ungrouped, groups);
+    const bool dualAlone = b.from.size() == 1 && !b.from[0].isJoin() && !b.from[0].subquery &&
+                           qualify(b.from[0].names, catalog_) == "SYS.DUAL";
+    result.singleRow = (aggregated && groups.empty()) || dualAlone;
     if (!limit.empty()) {
       sql += "\nLIMIT " + limit;
       result.orderedOrLimited = true;
@@ -681,6 +693,37 @@ class Translator {
     return typed("ora_to_char_date(" + g.sql + ")", ValueType::Text);
   }
 
+  static bool isCharColumn(const Gen& g) { return g.declared.rfind("CHAR(", 0) == 0; }
+
+  // Oracle compares blank-padded only when both sides are CHAR values or
+  // text literals, otherwise without padding. A CHAR column carries SQLite's
+  // RTRIM collation, which an explicit collation on the left overrides.
+  static std::string collation(const Gen& l, const Gen& r) {
+    if (l.type == ValueType::Number || l.type == ValueType::Date) return "";
+    const bool leftChar = isCharColumn(l);
+    const bool rightChar = isCharColumn(r);
+    const bool padded = (leftChar || l.textLiteral) && (rightChar || r.textLiteral);
+    if (leftChar || rightChar) return padded ? " COLLATE RTRIM" : " COLLATE BINARY";
+    return padded ? " COLLATE RTRIM" : "";
+  }
+
+  // A value converted to `target` as Oracle converts it implicitly.
+  static Gen convertTo(const Gen& g, ValueType target) {
+    if (g.type == target || target == ValueType::Unknown) return g;
+    switch (target) {
+      case ValueType::Number:
+        return g.type == ValueType::Date ? g : typed("ora_to_number(" + g.sql + ")", ValueType::Number);
+      case ValueType::Text:
+        if (g.type == ValueType::Date) return textual(g);
+        return typed(std::string(g.type == ValueType::Number ? "ora_to_char_number(" : "ora_to_char(") + g.sql + ")",
+                     ValueType::Text);
+      case ValueType::Date:
+        return g.type == ValueType::Text ? typed("ora_to_date(" + g.sql + ")", ValueType::Date) : g;
+      case ValueType::Unknown: break;
+    }
+    return g;
+  }
+
   // Oracle's implicit conversion of text compared with a number or a date.
   static void harmonise(Gen& a, Gen& b) {
     if (a.type == ValueType::Number && b.type == ValueType::Text) {
@@ -697,12 +740,25 @@ class Translator {
   Gen expr(const Expr& e, const Scope& scope) {
     switch (e.kind) {
       case ExprKind::Number: {
+        // SQLite reads an integer literal that fits 64 bits exactly; any
+        // other literal becomes a double.
+        std::int64_t integer = 0;
+        const auto [end, failure] = std::from_chars(e.text.data(), e.text.data() + e.text.size(), integer);
+        if (failure != std::errc() || end != e.text.data() + e.text.size()) {
+          double value = 0.0;
+          rtl::numtext::parseDouble(e.text, value);  // the lexer's number token
+          numbers::checkDigits(e.text, value);
+          if (std::fabs(value) >= 1e126) fail(1426, "numeric overflow");
+        }
         Gen g = typed(e.text, ValueType::Number);
         g.declared = "NUMBER";
         return g;
       }
-      case ExprKind::String:
-        return typed(e.text.empty() ? "NULL" : quoteText(e.text), ValueType::Text);
+      case ExprKind::String: {
+        Gen g = typed(e.text.empty() ? "NULL" : quoteText(e.text), ValueType::Text);
+        g.textLiteral = true;
+        return g;
+      }
       case ExprKind::Null: return typed("NULL", ValueType::Unknown);
       case ExprKind::Date: return dateLiteral(e.text);
       case ExprKind::Bind: return bind(e.text);
@@ -727,7 +783,7 @@ class Translator {
         Gen l = expr(*e.args[0], scope);
         Gen r = expr(*e.args[1], scope);
         harmonise(l, r);
-        return typed(operand(l) + " " + e.text + " " + operand(r), ValueType::Unknown, false);
+        return typed(operand(l) + collation(l, r) + " " + e.text + " " + operand(r), ValueType::Unknown, false);
       }
       case ExprKind::And:
       case ExprKind::Or: {
@@ -754,20 +810,36 @@ class Translator {
         Gen hi = expr(*e.args[2], scope);
         harmonise(v, lo);
         harmonise(v, hi);
-        return typed(operand(v) + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(lo) + " AND " + operand(hi),
-                     ValueType::Unknown, false);
+        const std::string low = collation(v, lo);
+        const std::string high = collation(v, hi);
+        if (low == high) {
+          return typed(operand(v) + low + (e.negated ? " NOT BETWEEN " : " BETWEEN ") + operand(lo) + " AND " +
+                           operand(hi),
+                       ValueType::Unknown, false);
+        }
+        const std::string both = operand(v) + low + " >= " + operand(lo) + " AND " + operand(v) + high + " <= " + operand(hi);
+        return typed(e.negated ? "NOT (" + both + ")" : both, ValueType::Unknown, false);
       }
       case ExprKind::InList: {
         Gen v = expr(*e.args[0], scope);
-        std::vector<std::string> items;
+        // The items grouped by how they compare with the value: blank-padded
+        // or not.
+        std::map<std::string, std::vector<std::string>> itemsByCollation;
         for (std::size_t i = 1; i < e.args.size(); ++i) {
           Gen item = expr(*e.args[i], scope);
           Gen probe = v;
           harmonise(probe, item);
-          items.push_back(item.sql);
+          itemsByCollation[collation(v, item)].push_back(item.sql);
         }
-        return typed(operand(v) + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",
-                     ValueType::Unknown, false);
+        if (itemsByCollation.size() == 1) {
+          const auto& [collate, items] = *itemsByCollation.begin();
+          return typed(operand(v) + collate + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",
+                       ValueType::Unknown, false);
+        }
+        std::vector<std::string> tests;
+        for (const auto& [collate, items] : itemsByCollation) tests.push_back(operand(v) + collate + " IN (" + join(items, ", ") + ")");
+        const std::string any = join(tests, " OR ");
+        return typed(e.negated ? "NOT (" + any + ")" : any, ValueType::Unknown, false);
       }
       case ExprKind::InSelect: {
         const Gen v = expr(*e.args[0], scope);
@@ -782,14 +854,14 @@ class Translator {
       case ExprKind::Subquery: {
         SelectResult r = select(*e.select, &scope);
         if (r.columns.size() != 1) fail(913, "too many values");
-        if (r.limited) return typed("(\n" + r.sql + "\n)", r.columns[0].type);
+        if (r.limited || r.singleRow) return typed("(\n" + r.sql + "\n)", r.columns[0].type);
         // Oracle fails a scalar sub-query that finds several rows; SQLite
         // would take the first one.
         const std::string alias = quoteIdentifier(sqlAlias("single"));
         return typed("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
                      "'single-row subquery returns more than one row') ELSE max(" +
-                         alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (SELECT * FROM (\n" +
-                         r.sql + "\n) LIMIT 2) AS " + alias + ")",
+                         alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (\n" + r.sql +
+                         "\nLIMIT 2) AS " + alias + ")",
                      r.columns[0].type);
       }
       case ExprKind::Case: return caseExpression(e, scope);
@@ -827,6 +899,12 @@ class Translator {
     if (op == '-' && l.type == ValueType::Date && r.type != ValueType::Date) type = ValueType::Date;
     if ((op == '*' || op == '/') && (l.type == ValueType::Date || r.type == ValueType::Date)) {
       fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+    }
+    if (type == ValueType::Date) {
+      const bool dateLeft = l.type == ValueType::Date;
+      const Gen& days = dateLeft ? r : l;
+      return typed("ora_date_add(" + (dateLeft ? l : r).sql + ", " + (op == '-' ? "ora_sub(0, " + days.sql + ")" : days.sql) + ")",
+                   type);
     }
     const char* function = op == '+' ? "ora_add" : op == '-' ? "ora_sub" : op == '*' ? "ora_mul" : "ora_div";
     return typed(std::string(function) + "(" + l.sql + ", " + r.sql + ")", type);
@@ -958,7 +1036,7 @@ class Translator {
         {"INITCAP", {1, 1}}, {"CHR", {1, 1}}};
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
         {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
-        {"POWER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
+        {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
       const bool numeric = name == "INSTR" || name == "LENGTH";
@@ -994,26 +1072,34 @@ class Translator {
     if (name == "DECODE") {
       arity(e, 3, 1000);
       std::vector<Gen> args = arguments(e, scope);
+      // The value and every search value compare in the type of the first
+      // search value; every result comes back in the type of the first one.
+      // A null first result makes the results text.
+      const ValueType searchType = args[1].type;
+      const ValueType resultType = args[2].sql == "NULL" ? ValueType::Text : args[2].type;
       std::string sql = "CASE";
-      std::vector<Gen> results;
       std::size_t i = 1;
       for (; i + 1 < args.size(); i += 2) {
         Gen probe = args[0];
-        harmonise(probe, args[i]);
+        Gen search = args[i];
+        if (searchType == ValueType::Unknown) {
+          harmonise(probe, search);
+        } else {
+          probe = convertTo(probe, searchType);
+          search = convertTo(search, searchType);
+        }
         // DECODE matches NULL with NULL: IS is SQLite's null-safe equality.
-        sql += " WHEN " + operand(probe) + " IS " + operand(args[i]) + " THEN " + args[i + 1].sql;
-        results.push_back(args[i + 1]);
+        sql += " WHEN " + operand(probe) + collation(probe, search) + " IS " + operand(search) + " THEN " +
+               convertTo(args[i + 1], resultType).sql;
       }
-      if (i < args.size()) {
-        sql += " ELSE " + args[i].sql;
-        results.push_back(args[i]);
-      }
-      out = typed(sql + " END", firstType(results));
+      if (i < args.size()) sql += " ELSE " + convertTo(args[i], resultType).sql;
+      out = typed(sql + " END", resultType);
       return true;
     }
     if (name == "GREATEST" || name == "LEAST") {
       arity(e, 1, 1000);
-      const std::vector<Gen> args = arguments(e, scope);
+      std::vector<Gen> args = arguments(e, scope);
+      for (Gen& a : args) a = convertTo(a, args[0].type);
       out = typed(call("ora_" + detail::lowerAscii(name), args), args[0].type);
       return true;
     }

@@ -1,0 +1,118 @@
+// Statements built to break the engine: each ends in Oracle's answer or a
+// clear ORA- error, never a crash, a hang, a runaway allocation or a value
+// made up by an undefined conversion.
+#include <gtest/gtest.h>
+
+#include "tests/platform/oradb/test_support.h"
+
+namespace oradb::testing {
+namespace {
+
+std::string repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+std::string nestedParentheses(int depth) { return "select " + repeated("(", depth) + "1" + repeated(")", depth) + " from dual"; }
+
+std::string nestedScalarSubqueries(int depth) {
+  std::string query = "1";
+  for (int i = 0; i < depth; ++i) query = "(select " + query + " from dual)";
+  return "select " + query + " from dual";
+}
+
+struct Hostile {
+  const char* name;
+  std::string sql;
+  std::string expected;  // the first value, or the ORA- message
+};
+
+const std::string kTooDeep = "ORA-03001: unimplemented feature: nesting deeper than 256 levels";
+const std::string kDateRange = "ORA-01841: (full) year must be between -4713 and +9999, and not be 0";
+
+const Hostile kCases[] = {
+    // Deep nesting ends in an error before it exhausts the stack.
+    {"NinetyFourHundredParentheses", nestedParentheses(9400), kTooDeep},
+    {"AHundredThousandUnaryMinuses", "select " + repeated("- ", 100000) + "1 from dual", kTooDeep},
+    {"AHundredThousandNots", "select 1 from dual where " + repeated("not ", 100000) + "1 = 1", kTooDeep},
+    {"TwoHundredFiftyFiveParentheses", nestedParentheses(255), "1"},
+    // Scalar sub-queries nest as deep as SQLite's parser takes, then fail
+    // at once with a clear error.
+    {"SevenNestedScalarSubqueries", nestedScalarSubqueries(7), "1"},
+    {"FifteenNestedScalarSubqueries", nestedScalarSubqueries(15), "1"},
+    {"AHundredNestedScalarSubqueries", nestedScalarSubqueries(100),
+     "ORA-03001: unimplemented feature: statement nested deeper than the engine can run"},
+    {"FiveHundredNestedScalarSubqueries", nestedScalarSubqueries(500), kTooDeep},
+    // LPAD and RPAD stop at the largest text, 4000 characters.
+    {"RpadToThreeHundredMillion", "select length(rpad('x', 300000000, 'y')) from dual", "4000"},
+    {"LpadToTenToTheFifteen", "select length(lpad('x', 1e15)) from dual", "4000"},
+    {"RpadToTenToTheThirty", "select length(rpad('x', 1e30)) from dual", "4000"},
+    // Dates stay between 4712 BC and 9999.
+    {"SysdatePlusTenToTheTwenty", "select to_char(sysdate+1e20,'YYYY-MM-DD') from dual", kDateRange},
+    {"SysdatePlusThirteenNines", "select to_char(sysdate+9999999999999,'DDD') from dual", kDateRange},
+    {"TheDayAfterTheLastDay", "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual", kDateRange},
+    {"NineThousandYearsBack", "select to_date('01/01/4712','DD/MM/YYYY') - 3500000 from dual", kDateRange},
+    {"AddMonthsTenToTheTwenty", "select add_months(sysdate,1e20) from dual", kDateRange},
+    {"AddMonthsMinusTenToTheTwenty", "select add_months(sysdate,-1e20) from dual", kDateRange},
+    {"LastDayOfTheLastMonth", "select to_char(last_day(to_date('15/12/9999','DD/MM/YYYY')),'DD/MM/YYYY') from dual",
+     "31/12/9999"},
+    // Arguments far beyond any text length.
+    {"SubstrFromTenToTheTwenty", "select nvl(substr('abc',1e20),'<none>') from dual", "<none>"},
+    {"SubstrFromMinusTenToTheTwenty", "select nvl(substr('abc',-1e20),'<none>') from dual", "<none>"},
+    {"InstrFromMinusTenToTheTwenty", "select instr('abc','b',-1e20,1e20) from dual", "0"},
+    {"InstrOccurrenceMinusTenToTheTwenty", "select instr('abc','b',1,-1e20) from dual",
+     "ORA-01428: argument '-100000000000000000000' is out of range"},
+    // ROUND and TRUNC with any precision.
+    {"RoundToTheLargestInteger", "select round(1.5, 2147483647) from dual", "1.5"},
+    {"TruncToTheLargestInteger", "select trunc(1.5, 2147483647) from dual", "1.5"},
+    {"RoundToTenToTheTwenty", "select round(1.5, 1e20) from dual", "1.5"},
+    {"TruncToMinusTenToTheTwenty", "select trunc(15, -1e20) from dual", "0"},
+    // ROWNUM limits beyond 64 bits.
+    {"RownumBelowTenToTheThirty", "select count(*) from (select 1 from dual where rownum <= 1e30)", "1"},
+    {"RownumBelowMinusTenToTheThirty", "select count(*) from (select 1 from dual where rownum < -1e30)", "0"},
+    // Numbers stay below 1E126.
+    {"ALiteralOfTenToTheTwoHundred", "select 1e200 from dual", "ORA-01426: numeric overflow"},
+    {"AQuotientOfTenToTheTwoHundred", "select 1e100/1e-100 from dual", "ORA-01426: numeric overflow"},
+    // SUM adds integers exactly, beyond what a double holds.
+    {"SumBeyondTwoToTheFiftyThree",
+     "select sum(x) from (select 9007199254740993 x from dual union all select 0 from dual)", "9007199254740993"},
+    // TO_DATE reads the day of the year.
+    {"DayThreeHundredSixtySixOfALeapYear", "select to_char(to_date('2024 366','YYYY DDD'),'DD/MM/YYYY') from dual",
+     "31/12/2024"},
+    {"DayThreeHundredSixtySixOfACommonYear", "select to_date('2023 366','YYYY DDD') from dual",
+     "ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
+    // Long number masks show the value's digits, not a double's noise.
+    {"TwentyPlacesOfOneTenth", "select to_char(0.1,'FM0D99999999999999999999') from dual", "0.1"},
+    {"TwentyPlacesOfOneThird", "select to_char(1/3,'FM0D99999999999999999999') from dual", "0.333333333333333"},
+};
+
+void PrintTo(const Hostile& c, std::ostream* os) { *os << c.name; }
+
+class HostileInput : public EngineTest, public ::testing::WithParamInterface<Hostile> {};
+
+TEST_P(HostileInput, EndsInOraclesAnswerOrAClearError) {
+  const Hostile& c = GetParam();
+  const std::string failure = error(c.sql);
+  const std::string answer = failure.empty() ? scalar(c.sql) : failure;
+  EXPECT_EQ(answer, c.expected) << c.sql.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engine, HostileInput, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Hostile>& info) { return std::string(info.param.name); });
+
+// SQLite hands an aggregate zero-filled state and runs no constructor: the
+// exact integer path of SUM must be the one zero bytes select.
+class Aggregates : public EngineTest {};
+
+TEST_F(Aggregates, SumOfIntegersTakesTheExactPath) {
+  auto statement = owner_->prepare(
+      "select sum(x) from (select 9007199254740993 x from dual union all select 1 from dual)");
+  statement->execute();
+  ASSERT_TRUE(statement->next());
+  EXPECT_EQ(statement->value(0).kind, Value::Kind::Integer);
+  EXPECT_EQ(statement->value(0).integer, 9007199254740994);
+}
+
+}  // namespace
+}  // namespace oradb::testing
