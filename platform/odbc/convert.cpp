@@ -446,8 +446,11 @@ oradb::Value parameterValue(const Parameter& p) {
   if (p.buffer == nullptr) throw DriverError("HY009", "Invalid use of null pointer");
   switch (p.cType) {
     case SQL_C_CHAR:
-    case SQL_C_DEFAULT:
-      return fromText(std::string(static_cast<const char*>(p.buffer), characterLength(p, 1)), p.sqlType);
+    case SQL_C_DEFAULT: {
+      std::string text(static_cast<const char*>(p.buffer), characterLength(p, 1));
+      requireUtf8(text, "the parameter's text");
+      return fromText(std::move(text), p.sqlType);
+    }
     case SQL_C_WCHAR: {
       std::u16string text(characterLength(p, 2) / 2, u'\0');
       std::memcpy(text.data(), p.buffer, text.size() * 2);
@@ -505,20 +508,51 @@ oradb::Value parameterValue(const Parameter& p) {
 
 // --- UTF-8 and UTF-16 ---------------------------------------------------------
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `i` and its code point;
+// 0 when the bytes there are not one.
+int sequenceAt(const std::string& s, std::size_t i, char32_t& cp) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (length == 0 || i + static_cast<std::size_t>(length) > s.size()) return 0;
+  cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+  for (int k = 1; k < length; ++k) {
+    const unsigned char next = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+    if ((next & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (next & 0x3F);
+  }
+  static const char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return length;
+}
+
+}  // namespace
+
+bool isUtf8(const std::string& text) {
+  char32_t cp = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    const int length = sequenceAt(text, i, cp);
+    if (length == 0) return false;
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+void requireUtf8(const std::string& text, const char* what) {
+  if (!isUtf8(text)) {
+    throw DriverError("22021", std::string("Character not in repertoire: ") + what +
+                                   " is not UTF-8 (a wide-character application must run under a UTF-8 locale)");
+  }
+}
+
 std::u16string utf16Of(const std::string& utf8) {
   std::u16string out;
   out.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const int length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    char32_t cp = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= utf8.size();
-    for (int k = 1; valid && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-      valid = (next & 0xC0) == 0x80;
-      cp = cp << 6 | (next & 0x3F);
-    }
-    if (!valid || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    char32_t cp = 0;
+    const int length = sequenceAt(utf8, i, cp);
+    if (length == 0) {
       out += u'\uFFFD';
       ++i;
       continue;

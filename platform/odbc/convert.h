@@ -61,6 +61,14 @@ oradb::Value parameterValue(const Parameter& parameter);
 // The C type SQL_C_DEFAULT stands for with a column of `sqlType`.
 SQLSMALLINT defaultCType(SQLSMALLINT sqlType);
 
+// Whether the bytes are well-formed UTF-8.
+bool isUtf8(const std::string& text);
+
+// Throws DriverError 22021 when `text` is not UTF-8: the driver's narrow
+// calls take UTF-8 only, and text in another encoding would be stored as
+// bytes no reader can decode.
+void requireUtf8(const std::string& text, const char* what);
+
 // UTF-8 and UTF-16 (code units in the machine's order) of the same text;
 // invalid sequences become U+FFFD.
 std::u16string utf16Of(const std::string& utf8);

@@ -1,6 +1,7 @@
 #include "platform/odbc/diagnostics.h"
 
 #include "platform/oradb/engine.h"
+#include "platform/rtl/exceptions.h"
 
 namespace odbc {
 
@@ -52,10 +53,6 @@ void Diagnostics::add(const DriverError& error) { add(error.sqlstate(), 0, std::
 void Diagnostics::add(const oradb::OraError& error) {
   add(sqlstateOfOraCode(error.code()), error.code(), std::string("[oradb][ODBC][Ora]") + error.what());
 }
-
-}  // namespace odbc
-
-namespace odbc {
 
 void Diagnostics::add(const rtl::Exception& error) { add("HY000", 0, std::string("[oradb][ODBC][Ora]") + error.what()); }
 

@@ -44,6 +44,7 @@ void Statement::prepare(const std::string& sql) {
   prepared_ = executed_ = false;
   engine_.reset();
   columns_.clear();
+  requireUtf8(sql, "the statement's text");
   sql_ = numberMarkers(sql);
   kind_ = kindOf(sql_);
   engine_ = connection.session().prepare(sql_);

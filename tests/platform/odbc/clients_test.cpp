@@ -75,7 +75,9 @@ TEST(OdbcClients, PyodbcRunsAQueryOfTheExportWithParameters) {
   EXPECT_EQ(r.output, companiesInProcess());
 }
 
-TEST(OdbcClients, WideCallsReachTheDriverAsUtf8) {
+// The driver manager converts with the character set of the process's
+// locale at connection time (Python and the program run under UTF-8).
+TEST(OdbcClients, WideCallsReachTheDriverAsUtf8UnderAUtf8Locale) {
   const std::string previous = setlocale(LC_CTYPE, nullptr);
   setlocale(LC_CTYPE, "C.UTF-8");
   Session session("DSN=types");
@@ -89,6 +91,19 @@ TEST(OdbcClients, WideCallsReachTheDriverAsUtf8) {
   EXPECT_EQ(std::u16string(reinterpret_cast<char16_t*>(name)), u"Descrição");
   ASSERT_EQ(SQLFetch(s.get()), SQL_SUCCESS);
   EXPECT_EQ(textOf(s.get(), 1), "Atlântida ação");
+}
+
+// Under the C locale the driver manager passes Latin-1, which the driver
+// refuses rather than store bytes no reader could decode.
+TEST(OdbcClients, WideCallsUnderAnotherLocaleAreRefused) {
+  const std::string previous = setlocale(LC_CTYPE, nullptr);
+  setlocale(LC_CTYPE, "C");
+  Session session("DSN=types");
+  setlocale(LC_CTYPE, previous.c_str());
+  Statement s(session.connection);
+  const std::u16string sql = u"select 'ação' from dual";
+  EXPECT_EQ(SQLExecDirectW(s.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS), SQL_ERROR);
+  EXPECT_EQ(sqlstate(SQL_HANDLE_STMT, s.get()), "22021") << s.errors();
 }
 
 }  // namespace

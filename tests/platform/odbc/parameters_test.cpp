@@ -78,6 +78,7 @@ std::vector<ParameterCase> parameterErrors() {
       {"MonthThirteen", SQL_C_TYPE_TIMESTAMP, SQL_TYPE_TIMESTAMP, bytesOf(SQL_TIMESTAMP_STRUCT{2024, 13, 1, 0, 0, 0, 0}),
        0, "quando", "22008"},
       {"February30", SQL_C_TYPE_DATE, SQL_TYPE_DATE, bytesOf(SQL_DATE_STRUCT{2023, 2, 29}), 0, "quando", "22008"},
+      {"TextThatIsNoUtf8", SQL_C_CHAR, SQL_VARCHAR, {0x61, 0xE7, 0xE3, 0x6F}, 4, "texto", "22021"},
       {"DataAtExecution", SQL_C_CHAR, SQL_VARCHAR, textBytes("x"), SQL_DATA_AT_EXEC, "texto", "HYC00"},
       {"TooLargeForTheColumn", SQL_C_DOUBLE, SQL_DOUBLE, bytesOf(1e12), 0, "valor", "22003"},
   };
