@@ -23,10 +23,14 @@ std::string nextValue(Statement& s) {
 TEST(OdbcSessions, TwoConnectionsReadAtOnceAndShareASequence) {
   Session one("DSN=types"), two("DSN=types");
   Statement a(one.connection), b(two.connection);
-  ASSERT_EQ(a.execDirect("select id from app.tipos order by id"), SQL_SUCCESS) << a.errors();
-  ASSERT_EQ(b.execDirect("select count(*) from app.tipos"), SQL_SUCCESS) << b.errors();
+  a.run("delete from app.tipos where id between 600 and 699");
+  a.run("insert into app.tipos (id) values (601)");
+  ASSERT_EQ(a.execDirect("select id from app.tipos where id between 600 and 699"), SQL_SUCCESS) << a.errors();
+  ASSERT_EQ(b.execDirect("select count(*) from app.tipos where id between 600 and 699"), SQL_SUCCESS) << b.errors();
   ASSERT_EQ(SQLFetch(a.get()), SQL_SUCCESS);
   ASSERT_EQ(SQLFetch(b.get()), SQL_SUCCESS);
+  EXPECT_EQ(textOf(a.get(), 1), "601");
+  EXPECT_EQ(textOf(b.get(), 1), "1");
   SQLCloseCursor(a.get());
   SQLCloseCursor(b.get());
   std::set<std::string> seen;
