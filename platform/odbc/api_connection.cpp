@@ -141,7 +141,7 @@ SQLRETURN SQL_API SQLSetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
       case SQL_ATTR_OUTPUT_NTS:
         if (v != SQL_TRUE) throw DriverError("HYC00", "Optional feature not implemented: strings are null-terminated");
         return SQL_SUCCESS;
-      default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(Attribute));
+      default: unknownAttribute(Attribute);
     }
   });
 }
@@ -153,7 +153,7 @@ SQLRETURN SQL_API SQLGetEnvAttr(SQLHENV EnvironmentHandle, SQLINTEGER Attribute,
     switch (Attribute) {
       case SQL_ATTR_ODBC_VERSION: v = env.odbcVersion; break;
       case SQL_ATTR_OUTPUT_NTS: v = SQL_TRUE; break;
-      default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(Attribute));
+      default: unknownAttribute(Attribute);
     }
     if (Value != nullptr) *static_cast<SQLINTEGER*>(Value) = v;
     return SQL_SUCCESS;
@@ -217,7 +217,7 @@ SQLRETURN SQL_API SQLSetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribu
       case SQL_ATTR_ASYNC_ENABLE:
         if (v != 0) throw DriverError("HYC00", "Optional feature not implemented: attribute " + std::to_string(Attribute));
         return SQL_SUCCESS;
-      default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(Attribute));
+      default: unknownAttribute(Attribute);
     }
   });
 }
@@ -238,7 +238,7 @@ SQLRETURN SQL_API SQLGetConnectAttr(SQLHDBC ConnectionHandle, SQLINTEGER Attribu
       case SQL_ATTR_METADATA_ID:
       case SQL_ATTR_ASYNC_ENABLE: v = 0; break;
       case SQL_ATTR_CURRENT_CATALOG: return putText("", Value, BufferLength, StringLength, c.diag);
-      default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(Attribute));
+      default: unknownAttribute(Attribute);
     }
     if (Value != nullptr) *static_cast<SQLUINTEGER*>(Value) = v;
     if (StringLength != nullptr) *StringLength = sizeof v;

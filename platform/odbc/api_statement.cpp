@@ -99,7 +99,7 @@ SQLRETURN setStatementAttribute(Statement& s, SQLINTEGER attribute, SQLPOINTER v
     case SQL_ATTR_CURSOR_SENSITIVITY:
       if (v == SQL_UNSPECIFIED) return SQL_SUCCESS;
       return required(SQL_INSENSITIVE);
-    default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(attribute));
+    default: unknownAttribute(attribute);
   }
 }
 
@@ -135,7 +135,7 @@ SQLRETURN getStatementAttribute(Statement& s, SQLINTEGER attribute, SQLPOINTER v
     case SQL_ATTR_APP_PARAM_DESC:
     case SQL_ATTR_IMP_ROW_DESC:
     case SQL_ATTR_IMP_PARAM_DESC: throw DriverError("HYC00", "Optional feature not implemented: descriptors");
-    default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(attribute));
+    default: unknownAttribute(attribute);
   }
   if (value != nullptr) *static_cast<SQLULEN*>(value) = v;
   return SQL_SUCCESS;
@@ -178,7 +178,7 @@ SQLRETURN SQL_API SQLBindParameter(SQLHSTMT hstmt, SQLUSMALLINT ipar, SQLSMALLIN
                                    SQLSMALLINT fSqlType, SQLULEN cbColDef, SQLSMALLINT ibScale, SQLPOINTER rgbValue,
                                    SQLLEN cbValueMax, SQLLEN* pcbValue) {
   return onStatement(hstmt, [&](Statement& s) -> SQLRETURN {
-    s.bindParameter(ipar, fParamType, Parameter{fCType, fSqlType, cbColDef, ibScale, rgbValue, cbValueMax, pcbValue});
+    s.bindParameter(ipar, fParamType, Parameter{fCType, fSqlType, rgbValue, cbValueMax, pcbValue});
     return SQL_SUCCESS;
   });
 }
@@ -292,7 +292,7 @@ SQLRETURN SQL_API SQLFreeStmt(SQLHSTMT StatementHandle, SQLUSMALLINT Option) {
       case SQL_CLOSE: s.closeCursor(false); break;
       case SQL_UNBIND: s.unbindColumns(); break;
       case SQL_RESET_PARAMS: s.resetParameters(); break;
-      default: throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(Option));
+      default: unknownAttribute(Option);
     }
     return SQL_SUCCESS;
   });

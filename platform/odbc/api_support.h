@@ -5,6 +5,7 @@
 // arguments and results of the narrow (UTF-8) calls.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -92,6 +93,10 @@ SQLRETURN putText(const std::string& text, SQLPOINTER buffer, SQLLEN capacity, L
   if (n == text.size()) return SQL_SUCCESS;
   diag.add(DriverError("01004", "String data, right truncated"));
   return SQL_SUCCESS_WITH_INFO;
+}
+
+[[noreturn]] inline void unknownAttribute(long attribute) {
+  throw DriverError("HY092", "Invalid attribute/option identifier: " + std::to_string(attribute));
 }
 
 // An integer attribute value passed in the pointer argument.

@@ -112,6 +112,13 @@ double parseDateText(const std::string& text) {
   return julianOf(c);
 }
 
+// A fixed-size value into the application's buffer, its size into the indicator.
+template <typename T>
+void writeFixed(const Target& t, const T& value) {
+  std::memcpy(t.buffer, &value, sizeof value);
+  if (t.indicator != nullptr) *t.indicator = sizeof value;
+}
+
 [[noreturn]] void notConvertible() { throw DriverError("07006", "Restricted data type attribute violation"); }
 
 // A numeric value of any kind as a double; text is parsed (22018).
@@ -151,9 +158,7 @@ long long integerOf(const oradb::Value& v, long double low, long double high, bo
 template <typename T>
 SQLRETURN writeInteger(const oradb::Value& v, const Target& t, Diagnostics& diag, long double low, long double high) {
   bool fraction = false;
-  const T i = static_cast<T>(integerOf(v, low, high, fraction));
-  std::memcpy(t.buffer, &i, sizeof i);
-  if (t.indicator != nullptr) *t.indicator = sizeof i;
+  writeFixed(t, static_cast<T>(integerOf(v, low, high, fraction)));
   if (!fraction) return SQL_SUCCESS;
   diag.add(DriverError("01S07", "Fractional truncation"));
   return SQL_SUCCESS_WITH_INFO;
@@ -227,8 +232,7 @@ SQLRETURN writeNumeric(const oradb::Value& v, const Target& t, Diagnostics& diag
     n.val[i] = static_cast<SQLCHAR>(magnitude & 0xFF);
     magnitude >>= 8;
   }
-  std::memcpy(t.buffer, &n, sizeof n);
-  if (t.indicator != nullptr) *t.indicator = sizeof n;
+  writeFixed(t, n);
   if (!truncated) return SQL_SUCCESS;
   diag.add(DriverError("01S07", "Fractional truncation"));
   return SQL_SUCCESS_WITH_INFO;
@@ -248,9 +252,10 @@ std::string textOf(const oradb::Value& value) {
     case oradb::Value::Kind::Integer: return std::to_string(value.integer);
     case oradb::Value::Kind::Real: {
       if (value.real == 0) return "0";
-      char buffer[400];
+      char buffer[700];
+      // The shortest text that reads back as the same double, without an
+      // exponent: at most 309 digits before the point and 324 after.
       auto r = std::to_chars(buffer, buffer + sizeof buffer, value.real, std::chars_format::fixed);
-      if (r.ec != std::errc{}) return rtl::numtext::general(value.real, 15);
       return std::string(buffer, r.ptr);
     }
     case oradb::Value::Kind::Text: return value.text;
@@ -309,32 +314,27 @@ SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Ta
       if (value.kind == oradb::Value::Kind::Date) notConvertible();
       const double d = numberOf(value);
       if (cType == SQL_C_FLOAT) {
-        const float f = static_cast<float>(d);
-        std::memcpy(target.buffer, &f, sizeof f);
+        writeFixed(target, static_cast<float>(d));
       } else {
-        std::memcpy(target.buffer, &d, sizeof d);
+        writeFixed(target, d);
       }
-      if (target.indicator != nullptr) *target.indicator = cType == SQL_C_FLOAT ? sizeof(float) : sizeof(double);
       return SQL_SUCCESS;
     }
     case SQL_C_NUMERIC: return writeNumeric(value, target, diag, 0);
     case SQL_C_TYPE_TIMESTAMP:
     case SQL_C_TIMESTAMP: {
       const Civil c = civilOf(dateValueOf(value));
-      SQL_TIMESTAMP_STRUCT ts{static_cast<SQLSMALLINT>(c.year), static_cast<SQLUSMALLINT>(c.month),
-                              static_cast<SQLUSMALLINT>(c.day), static_cast<SQLUSMALLINT>(c.hour),
-                              static_cast<SQLUSMALLINT>(c.minute), static_cast<SQLUSMALLINT>(c.second), 0};
-      std::memcpy(target.buffer, &ts, sizeof ts);
-      if (target.indicator != nullptr) *target.indicator = sizeof ts;
+      writeFixed(target, SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(c.year), static_cast<SQLUSMALLINT>(c.month),
+                                              static_cast<SQLUSMALLINT>(c.day), static_cast<SQLUSMALLINT>(c.hour),
+                                              static_cast<SQLUSMALLINT>(c.minute), static_cast<SQLUSMALLINT>(c.second),
+                                              0});
       return SQL_SUCCESS;
     }
     case SQL_C_TYPE_DATE:
     case SQL_C_DATE: {
       const Civil c = civilOf(dateValueOf(value));
-      SQL_DATE_STRUCT d{static_cast<SQLSMALLINT>(c.year), static_cast<SQLUSMALLINT>(c.month),
-                        static_cast<SQLUSMALLINT>(c.day)};
-      std::memcpy(target.buffer, &d, sizeof d);
-      if (target.indicator != nullptr) *target.indicator = sizeof d;
+      writeFixed(target, SQL_DATE_STRUCT{static_cast<SQLSMALLINT>(c.year), static_cast<SQLUSMALLINT>(c.month),
+                                         static_cast<SQLUSMALLINT>(c.day)});
       if (c.hour == 0 && c.minute == 0 && c.second == 0) return SQL_SUCCESS;
       diag.add(DriverError("01S07", "Fractional truncation"));
       return SQL_SUCCESS_WITH_INFO;
@@ -342,10 +342,8 @@ SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Ta
     case SQL_C_TYPE_TIME:
     case SQL_C_TIME: {
       const Civil c = civilOf(dateValueOf(value));
-      SQL_TIME_STRUCT tm{static_cast<SQLUSMALLINT>(c.hour), static_cast<SQLUSMALLINT>(c.minute),
-                         static_cast<SQLUSMALLINT>(c.second)};
-      std::memcpy(target.buffer, &tm, sizeof tm);
-      if (target.indicator != nullptr) *target.indicator = sizeof tm;
+      writeFixed(target, SQL_TIME_STRUCT{static_cast<SQLUSMALLINT>(c.hour), static_cast<SQLUSMALLINT>(c.minute),
+                                         static_cast<SQLUSMALLINT>(c.second)});
       return SQL_SUCCESS;
     }
     default: throw DriverError("HY003", "Program type out of range");

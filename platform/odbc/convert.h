@@ -44,9 +44,7 @@ SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Ta
 // An application's parameter: SQLBindParameter.
 struct Parameter {
   SQLSMALLINT cType = SQL_C_CHAR;
-  SQLSMALLINT sqlType = SQL_VARCHAR;
-  SQLULEN columnSize = 0;
-  SQLSMALLINT decimalDigits = 0;
+  SQLSMALLINT sqlType = SQL_VARCHAR;  // tells how to read text: as a number, a date or text
   SQLPOINTER buffer = nullptr;
   SQLLEN bufferLength = 0;
   SQLLEN* indicator = nullptr;

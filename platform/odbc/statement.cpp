@@ -109,6 +109,7 @@ void Statement::closeCursor(bool mustBeOpen) {
   }
   cursor_.reset();
   onRow_ = false;
+  executed_ = false;
   // Releasing the engine statement ends its read of the database.
   engine_.reset();
 }

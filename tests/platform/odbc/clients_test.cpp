@@ -4,6 +4,7 @@
 // do: the driver manager turns them into the driver's UTF-8 calls.
 #include <clocale>
 #include <fstream>
+#include <memory>
 
 #include "erp/credentials.h"
 #include "extract/queries.h"
@@ -48,6 +49,16 @@ std::string companiesInProcess() {
   return out;
 }
 
+// A session whose connection was made while the process's character
+// locale was `locale`.
+std::unique_ptr<Session> connectUnderLocale(const char* locale) {
+  const std::string previous = setlocale(LC_CTYPE, nullptr);
+  setlocale(LC_CTYPE, locale);
+  auto session = std::make_unique<Session>("DSN=types");
+  setlocale(LC_CTYPE, previous.c_str());
+  return session;
+}
+
 std::string quotedForShell(const std::string& text) { return "'" + replaced(text, "'", "'\\''") + "'"; }
 
 TEST(OdbcClients, IsqlRunsAQueryOfTheExportThroughTheDsn) {
@@ -78,11 +89,8 @@ TEST(OdbcClients, PyodbcRunsAQueryOfTheExportWithParameters) {
 // The driver manager converts with the character set of the process's
 // locale at connection time (Python and the program run under UTF-8).
 TEST(OdbcClients, WideCallsReachTheDriverAsUtf8UnderAUtf8Locale) {
-  const std::string previous = setlocale(LC_CTYPE, nullptr);
-  setlocale(LC_CTYPE, "C.UTF-8");
-  Session session("DSN=types");
-  setlocale(LC_CTYPE, previous.c_str());
-  Statement s(session.connection);
+  const auto session = connectUnderLocale("C.UTF-8");
+  Statement s(session->connection);
   const std::u16string sql = u"select 'Atlântida ação' \"Descrição\" from dual";
   ASSERT_EQ(SQLExecDirectW(s.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS), SQL_SUCCESS) << s.errors();
   SQLWCHAR name[32];
@@ -96,11 +104,8 @@ TEST(OdbcClients, WideCallsReachTheDriverAsUtf8UnderAUtf8Locale) {
 // Under the C locale the driver manager passes Latin-1, which the driver
 // refuses rather than store bytes no reader could decode.
 TEST(OdbcClients, WideCallsUnderAnotherLocaleAreRefused) {
-  const std::string previous = setlocale(LC_CTYPE, nullptr);
-  setlocale(LC_CTYPE, "C");
-  Session session("DSN=types");
-  setlocale(LC_CTYPE, previous.c_str());
-  Statement s(session.connection);
+  const auto session = connectUnderLocale("C");
+  Statement s(session->connection);
   const std::u16string sql = u"select 'ação' from dual";
   EXPECT_EQ(SQLExecDirectW(s.get(), (SQLWCHAR*)sql.c_str(), SQL_NTS), SQL_ERROR);
   EXPECT_EQ(sqlstate(SQL_HANDLE_STMT, s.get()), "22021") << s.errors();

@@ -107,7 +107,7 @@ TEST(OdbcConnect, TheStandInsRoutinesAndProceduresAreThere) {
   EXPECT_EQ(s.rows(), std::vector<std::string>{"12345678000190|2|1,5"});
 }
 
-TEST(OdbcConnect, ReportsTheDataSourceAndTheDatabase) {
+TEST(OdbcConnect, ReportsTheDataSourceTheDatabaseAndItsFunctions) {
   Session session("DSN=types");
   char text[256];
   SQLSMALLINT length = 0;
@@ -117,6 +117,11 @@ TEST(OdbcConnect, ReportsTheDataSourceAndTheDatabase) {
   EXPECT_STREQ(text, kTypesUser);
   ASSERT_EQ(SQLGetInfo(session.connection.get(), SQL_DBMS_NAME, text, sizeof text, &length), SQL_SUCCESS);
   EXPECT_STREQ(text, "Oracle");
+  SQLUSMALLINT functions[SQL_API_ODBC3_ALL_FUNCTIONS_SIZE];
+  ASSERT_EQ(SQLGetFunctions(session.connection.get(), SQL_API_ODBC3_ALL_FUNCTIONS, functions), SQL_SUCCESS);
+  EXPECT_TRUE(SQL_FUNC_EXISTS(functions, SQL_API_SQLDESCRIBEPARAM));
+  EXPECT_TRUE(SQL_FUNC_EXISTS(functions, SQL_API_SQLCOLUMNS));
+  EXPECT_FALSE(SQL_FUNC_EXISTS(functions, SQL_API_SQLPROCEDURES));
 }
 
 }  // namespace
