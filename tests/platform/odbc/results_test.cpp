@@ -2,6 +2,7 @@
 // NULL, the empty text as NULL, accents, a 4000-character text read in
 // pieces, the largest NUMBER(15,4), dates with their time; an error raised
 // in the middle of a fetch; the catalog functions.
+#include <clocale>
 #include <cstring>
 
 #include "odbc_fixture.h"
@@ -109,6 +110,20 @@ TEST_F(OdbcValues, EveryTypeReadsAsTextWithAllItsDigits) {
                           "102|99999999999.9999|0.1|2024-02-29 23:59:58|NULL|ab ",
                           "103|-99999999999.9999|0.0000001|2024-03-01 00:00:00|Atlântida ação ç|xyz",
                       }));
+}
+
+// The program runs under pt_BR, whose C library writes "," in numbers.
+TEST_F(OdbcValues, NumbersReadTheSameUnderALocaleWithADecimalComma) {
+  const std::string previous = setlocale(LC_ALL, nullptr);
+  ASSERT_NE(setlocale(LC_ALL, "pt_BR.UTF-8"), nullptr);
+  SQLLEN length = 6;
+  char parameter[] = "0.0625";
+  ASSERT_EQ(SQLPrepare(s.get(), (SQLCHAR*)"select valor, ? from app.tipos where id = 102", SQL_NTS), SQL_SUCCESS);
+  SQLBindParameter(s.get(), 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_DOUBLE, 0, 0, parameter, length, &length);
+  ASSERT_EQ(SQLExecute(s.get()), SQL_SUCCESS) << s.errors();
+  const std::vector<std::string> rows = s.rows();
+  setlocale(LC_ALL, previous.c_str());
+  EXPECT_EQ(rows, std::vector<std::string>{"99999999999.9999|0.0625"});
 }
 
 TEST_F(OdbcValues, NumbersAndDatesReadIntoTheirCTypes) {
