@@ -164,11 +164,6 @@ SQLRETURN writeInteger(const oradb::Value& v, const Target& t, Diagnostics& diag
   return SQL_SUCCESS_WITH_INFO;
 }
 
-// Unsigned 64-bit values beyond the signed range do not occur in the engine.
-SQLRETURN writeUnsignedBig(const oradb::Value& v, const Target& t, Diagnostics& diag) {
-  return writeInteger<SQLUBIGINT>(v, t, diag, 0, static_cast<long double>(std::numeric_limits<long long>::max()));
-}
-
 // The bytes of `data` from `offset` on, as many whole units (characters of
 // UTF-8, or code units of UTF-16 not splitting a pair) as fit with the
 // terminating null.
@@ -308,7 +303,9 @@ SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Ta
     case SQL_C_SBIGINT:
       return writeInteger<SQLBIGINT>(value, target, diag, static_cast<long double>(std::numeric_limits<long long>::min()),
                                      static_cast<long double>(std::numeric_limits<long long>::max()));
-    case SQL_C_UBIGINT: return writeUnsignedBig(value, target, diag);
+    case SQL_C_UBIGINT:  // the engine's integers are signed 64-bit
+      return writeInteger<SQLUBIGINT>(value, target, diag, 0,
+                                      static_cast<long double>(std::numeric_limits<long long>::max()));
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT: {
       if (value.kind == oradb::Value::Kind::Date) notConvertible();

@@ -32,8 +32,8 @@ bool isSupportedCType(SQLSMALLINT t) {
   }
 }
 
+// Errors are thrown; what is left to combine is success with or without information.
 SQLRETURN worst(SQLRETURN a, SQLRETURN b) {
-  if (a == SQL_ERROR || b == SQL_ERROR) return SQL_ERROR;
   return a == SQL_SUCCESS_WITH_INFO || b == SQL_SUCCESS_WITH_INFO ? SQL_SUCCESS_WITH_INFO : SQL_SUCCESS;
 }
 
