@@ -95,6 +95,28 @@ TEST(OdbcConnect, RolesAreEnabledAfterLogonThroughAStatement) {
   ASSERT_EQ(s.execDirect("select count(*) from varko_fis.empresa"), SQL_SUCCESS) << s.errors();
 }
 
+TEST(OdbcConnect, DiagnosticFieldsCarryTheEnginesError) {
+  Session session(world().erpConnect);
+  Statement s(session.connection);
+  ASSERT_EQ(s.execDirect("select * from varko_fis.empresa"), SQL_ERROR);
+  SQLINTEGER count = 0, native = 0;
+  ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, s.get(), 0, SQL_DIAG_NUMBER, &count, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(count, 1);
+  char state[6], message[256], origin[32];
+  SQLSMALLINT length = 0;
+  ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, s.get(), 1, SQL_DIAG_SQLSTATE, state, sizeof state, &length), SQL_SUCCESS);
+  EXPECT_STREQ(state, "42S02");
+  ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, s.get(), 1, SQL_DIAG_NATIVE, &native, 0, nullptr), SQL_SUCCESS);
+  EXPECT_EQ(native, 942);
+  ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, s.get(), 1, SQL_DIAG_MESSAGE_TEXT, message, sizeof message, &length),
+            SQL_SUCCESS);
+  EXPECT_STREQ(message, "[oradb][ODBC][Ora]ORA-00942: table or view does not exist");
+  ASSERT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, s.get(), 1, SQL_DIAG_SUBCLASS_ORIGIN, origin, sizeof origin, &length),
+            SQL_SUCCESS);
+  EXPECT_STREQ(origin, "ODBC 3.0");
+  EXPECT_EQ(SQLGetDiagField(SQL_HANDLE_STMT, s.get(), 2, SQL_DIAG_SQLSTATE, state, sizeof state, &length), SQL_NO_DATA);
+}
+
 TEST(OdbcConnect, TheStandInsRoutinesAndProceduresAreThere) {
   Session session(world().erpConnect);
   Statement s(session.connection);
