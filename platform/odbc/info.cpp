@@ -1,0 +1,205 @@
+#include "platform/odbc/info.h"
+
+namespace odbc {
+
+InfoValue infoValue(SQLUSMALLINT infoType, const Connection& c) {
+  using U16 = SQLUSMALLINT;
+  using U32 = SQLUINTEGER;
+  switch (infoType) {
+    // The driver and the data source
+    case SQL_DRIVER_NAME: return std::string("libcorvanta-erpodbc.so");
+    case SQL_DRIVER_VER: return std::string("01.00.0000");
+    case SQL_DRIVER_ODBC_VER: return std::string("03.51");
+    case SQL_ODBC_VER: return std::string("03.51");
+    case SQL_DBMS_NAME: return std::string("Oracle");
+    case SQL_DBMS_VER: return std::string("oradb 01.00.0000");
+    case SQL_DATA_SOURCE_NAME: return c.dataSource();
+    case SQL_SERVER_NAME: return c.database();
+    case SQL_DATABASE_NAME: return c.database();
+    case SQL_USER_NAME: return c.user();
+    case SQL_DATA_SOURCE_READ_ONLY: return std::string("N");
+    case SQL_ACCESSIBLE_TABLES: return std::string("Y");
+    case SQL_ACCESSIBLE_PROCEDURES: return std::string("N");
+    case SQL_ODBC_INTERFACE_CONFORMANCE: return U32{SQL_OIC_CORE};
+    case SQL_ODBC_API_CONFORMANCE: return U16{SQL_OAC_LEVEL1};
+    case SQL_ODBC_SQL_CONFORMANCE: return U16{SQL_OSC_CORE};
+    case SQL_SQL_CONFORMANCE: return U32{SQL_SC_SQL92_ENTRY};
+    case SQL_STANDARD_CLI_CONFORMANCE: return U32{SQL_SCC_XOPEN_CLI_VERSION1};
+    case SQL_XOPEN_CLI_YEAR: return std::string("1995");
+    // Names and identifiers
+    case SQL_IDENTIFIER_QUOTE_CHAR: return std::string("\"");
+    case SQL_IDENTIFIER_CASE: return U16{SQL_IC_UPPER};
+    case SQL_QUOTED_IDENTIFIER_CASE: return U16{SQL_IC_SENSITIVE};
+    case SQL_SPECIAL_CHARACTERS: return std::string("$#");
+    case SQL_SEARCH_PATTERN_ESCAPE: return std::string("\\");
+    case SQL_LIKE_ESCAPE_CLAUSE: return std::string("N");
+    case SQL_CATALOG_NAME: return std::string("N");
+    case SQL_CATALOG_NAME_SEPARATOR: return std::string("");
+    case SQL_CATALOG_TERM: return std::string("");
+    case SQL_CATALOG_USAGE: return U32{0};
+    case SQL_CATALOG_LOCATION: return U16{0};
+    case SQL_SCHEMA_TERM: return std::string("Owner");
+    case SQL_SCHEMA_USAGE: return U32{SQL_SU_DML_STATEMENTS | SQL_SU_TABLE_DEFINITION | SQL_SU_INDEX_DEFINITION |
+                                      SQL_SU_PRIVILEGE_DEFINITION | SQL_SU_PROCEDURE_INVOCATION};
+    case SQL_TABLE_TERM: return std::string("Table");
+    case SQL_PROCEDURE_TERM: return std::string("Procedure");
+    case SQL_PROCEDURES: return std::string("N");
+    case SQL_KEYWORDS: return std::string("");
+    case SQL_MAX_COLUMN_NAME_LEN:
+    case SQL_MAX_TABLE_NAME_LEN:
+    case SQL_MAX_SCHEMA_NAME_LEN:
+    case SQL_MAX_CURSOR_NAME_LEN:
+    case SQL_MAX_USER_NAME_LEN:
+    case SQL_MAX_PROCEDURE_NAME_LEN:
+    case SQL_MAX_IDENTIFIER_LEN: return U16{128};
+    case SQL_MAX_CATALOG_NAME_LEN: return U16{0};
+    case SQL_MAX_COLUMNS_IN_SELECT:
+    case SQL_MAX_COLUMNS_IN_TABLE:
+    case SQL_MAX_COLUMNS_IN_GROUP_BY:
+    case SQL_MAX_COLUMNS_IN_ORDER_BY:
+    case SQL_MAX_COLUMNS_IN_INDEX:
+    case SQL_MAX_TABLES_IN_SELECT:
+    case SQL_MAX_DRIVER_CONNECTIONS:
+    case SQL_MAX_CONCURRENT_ACTIVITIES: return U16{0};
+    case SQL_MAX_STATEMENT_LEN:
+    case SQL_MAX_ROW_SIZE:
+    case SQL_MAX_CHAR_LITERAL_LEN:
+    case SQL_MAX_BINARY_LITERAL_LEN:
+    case SQL_MAX_INDEX_SIZE: return U32{0};
+    case SQL_MAX_ROW_SIZE_INCLUDES_LONG: return std::string("N");
+    // Transactions and cursors
+    case SQL_TXN_CAPABLE: return U16{SQL_TC_DDL_COMMIT};
+    case SQL_DEFAULT_TXN_ISOLATION: return U32{SQL_TXN_READ_COMMITTED};
+    case SQL_TXN_ISOLATION_OPTION: return U32{SQL_TXN_READ_COMMITTED};
+    case SQL_MULTIPLE_ACTIVE_TXN: return std::string("Y");
+    case SQL_CURSOR_COMMIT_BEHAVIOR:
+    case SQL_CURSOR_ROLLBACK_BEHAVIOR: return U16{SQL_CB_PRESERVE};
+    case SQL_SCROLL_OPTIONS: return U32{SQL_SO_FORWARD_ONLY};
+    case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES1: return U32{SQL_CA1_NEXT};
+    case SQL_FORWARD_ONLY_CURSOR_ATTRIBUTES2: return U32{SQL_CA2_READ_ONLY_CONCURRENCY | SQL_CA2_MAX_ROWS_SELECT};
+    case SQL_STATIC_CURSOR_ATTRIBUTES1:
+    case SQL_STATIC_CURSOR_ATTRIBUTES2:
+    case SQL_KEYSET_CURSOR_ATTRIBUTES1:
+    case SQL_KEYSET_CURSOR_ATTRIBUTES2:
+    case SQL_DYNAMIC_CURSOR_ATTRIBUTES1:
+    case SQL_DYNAMIC_CURSOR_ATTRIBUTES2: return U32{0};
+    case SQL_CURSOR_SENSITIVITY: return U32{SQL_INSENSITIVE};
+    case SQL_SCROLL_CONCURRENCY: return U32{SQL_SCCO_READ_ONLY};
+    case SQL_STATIC_SENSITIVITY:
+    case SQL_POS_OPERATIONS:
+    case SQL_POSITIONED_STATEMENTS:
+    case SQL_BOOKMARK_PERSISTENCE:
+    case SQL_LOCK_TYPES: return U32{0};
+    case SQL_GETDATA_EXTENSIONS: return U32{SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND};
+    case SQL_ASYNC_MODE: return U32{SQL_AM_NONE};
+    case SQL_MAX_ASYNC_CONCURRENT_STATEMENTS: return U32{0};
+    case SQL_ROW_UPDATES: return std::string("N");
+    case SQL_FILE_USAGE: return U16{SQL_FILE_NOT_SUPPORTED};
+    // Parameters and results
+    case SQL_DESCRIBE_PARAMETER: return std::string("Y");
+    case SQL_NEED_LONG_DATA_LEN: return std::string("N");
+    case SQL_MULT_RESULT_SETS: return std::string("N");
+    case SQL_BATCH_SUPPORT:
+    case SQL_BATCH_ROW_COUNT: return U32{0};
+    case SQL_PARAM_ARRAY_ROW_COUNTS: return U32{SQL_PARC_NO_BATCH};
+    case SQL_PARAM_ARRAY_SELECTS: return U32{SQL_PAS_NO_SELECT};
+    // The SQL the engine speaks
+    case SQL_NULL_COLLATION: return U16{SQL_NC_HIGH};
+    case SQL_CONCAT_NULL_BEHAVIOR: return U16{SQL_CB_NON_NULL};
+    case SQL_COLUMN_ALIAS: return std::string("Y");
+    case SQL_CORRELATION_NAME: return U16{SQL_CN_ANY};
+    case SQL_EXPRESSIONS_IN_ORDERBY: return std::string("Y");
+    case SQL_ORDER_BY_COLUMNS_IN_SELECT: return std::string("N");
+    case SQL_GROUP_BY: return U16{SQL_GB_GROUP_BY_CONTAINS_SELECT};
+    case SQL_NON_NULLABLE_COLUMNS: return U16{SQL_NNC_NON_NULL};
+    case SQL_OUTER_JOINS: return std::string("N");
+    case SQL_OJ_CAPABILITIES: return U32{0};
+    case SQL_UNION: return U32{SQL_U_UNION_ALL};
+    case SQL_SUBQUERIES: return U32{SQL_SQ_CORRELATED_SUBQUERIES | SQL_SQ_COMPARISON | SQL_SQ_EXISTS | SQL_SQ_IN};
+    case SQL_AGGREGATE_FUNCTIONS: return U32{SQL_AF_ALL | SQL_AF_AVG | SQL_AF_COUNT | SQL_AF_DISTINCT | SQL_AF_MAX |
+                                             SQL_AF_MIN | SQL_AF_SUM};
+    case SQL_NUMERIC_FUNCTIONS:
+    case SQL_STRING_FUNCTIONS:
+    case SQL_SYSTEM_FUNCTIONS:
+    case SQL_TIMEDATE_FUNCTIONS:
+    case SQL_TIMEDATE_ADD_INTERVALS:
+    case SQL_TIMEDATE_DIFF_INTERVALS:
+    case SQL_CONVERT_FUNCTIONS:
+    case SQL_DATETIME_LITERALS:
+    case SQL_SQL92_DATETIME_FUNCTIONS:
+    case SQL_SQL92_NUMERIC_VALUE_FUNCTIONS:
+    case SQL_SQL92_STRING_FUNCTIONS:
+    case SQL_SQL92_VALUE_EXPRESSIONS:
+    case SQL_SQL92_FOREIGN_KEY_DELETE_RULE:
+    case SQL_SQL92_FOREIGN_KEY_UPDATE_RULE:
+    case SQL_SQL92_GRANT:
+    case SQL_SQL92_REVOKE:
+    case SQL_SQL92_ROW_VALUE_CONSTRUCTOR:
+    case SQL_SQL92_RELATIONAL_JOIN_OPERATORS:
+    case SQL_INFO_SCHEMA_VIEWS:
+    case SQL_ALTER_TABLE:
+    case SQL_ALTER_DOMAIN:
+    case SQL_CREATE_ASSERTION:
+    case SQL_CREATE_CHARACTER_SET:
+    case SQL_CREATE_COLLATION:
+    case SQL_CREATE_DOMAIN:
+    case SQL_CREATE_SCHEMA:
+    case SQL_CREATE_TRANSLATION:
+    case SQL_DROP_ASSERTION:
+    case SQL_DROP_CHARACTER_SET:
+    case SQL_DROP_COLLATION:
+    case SQL_DROP_DOMAIN:
+    case SQL_DROP_SCHEMA:
+    case SQL_DROP_TRANSLATION:
+    case SQL_INDEX_KEYWORDS: return U32{0};
+    case SQL_CREATE_TABLE: return U32{SQL_CT_CREATE_TABLE | SQL_CT_COLUMN_DEFAULT};
+    case SQL_CREATE_VIEW: return U32{SQL_CV_CREATE_VIEW};
+    case SQL_DROP_TABLE: return U32{SQL_DT_DROP_TABLE};
+    case SQL_DROP_VIEW: return U32{SQL_DV_DROP_VIEW};
+    case SQL_DDL_INDEX: return U32{SQL_DI_CREATE_INDEX | SQL_DI_DROP_INDEX};
+    case SQL_INSERT_STATEMENT: return U32{SQL_IS_INSERT_LITERALS | SQL_IS_INSERT_SEARCHED};
+    case SQL_SQL92_PREDICATES: return U32{SQL_SP_BETWEEN | SQL_SP_COMPARISON | SQL_SP_EXISTS | SQL_SP_IN |
+                                          SQL_SP_ISNOTNULL | SQL_SP_ISNULL | SQL_SP_LIKE};
+    case SQL_CONVERT_BIGINT:
+    case SQL_CONVERT_BINARY:
+    case SQL_CONVERT_BIT:
+    case SQL_CONVERT_CHAR:
+    case SQL_CONVERT_DATE:
+    case SQL_CONVERT_DECIMAL:
+    case SQL_CONVERT_DOUBLE:
+    case SQL_CONVERT_FLOAT:
+    case SQL_CONVERT_INTEGER:
+    case SQL_CONVERT_LONGVARCHAR:
+    case SQL_CONVERT_NUMERIC:
+    case SQL_CONVERT_REAL:
+    case SQL_CONVERT_SMALLINT:
+    case SQL_CONVERT_TIME:
+    case SQL_CONVERT_TIMESTAMP:
+    case SQL_CONVERT_TINYINT:
+    case SQL_CONVERT_VARBINARY:
+    case SQL_CONVERT_VARCHAR:
+    case SQL_CONVERT_LONGVARBINARY:
+    case SQL_CONVERT_WCHAR:
+    case SQL_CONVERT_WVARCHAR:
+    case SQL_CONVERT_WLONGVARCHAR: return U32{0};
+    default: break;
+  }
+  throw DriverError("HY096", "Information type out of range: " + std::to_string(infoType));
+}
+
+const std::vector<SQLUSMALLINT>& supportedFunctions() {
+  static const std::vector<SQLUSMALLINT> functions = {
+      SQL_API_SQLALLOCHANDLE,     SQL_API_SQLFREEHANDLE,     SQL_API_SQLSETENVATTR,     SQL_API_SQLGETENVATTR,
+      SQL_API_SQLCONNECT,         SQL_API_SQLDRIVERCONNECT,  SQL_API_SQLDISCONNECT,     SQL_API_SQLSETCONNECTATTR,
+      SQL_API_SQLGETCONNECTATTR,  SQL_API_SQLENDTRAN,        SQL_API_SQLGETINFO,        SQL_API_SQLGETFUNCTIONS,
+      SQL_API_SQLGETTYPEINFO,     SQL_API_SQLTABLES,         SQL_API_SQLCOLUMNS,        SQL_API_SQLPREPARE,
+      SQL_API_SQLEXECUTE,         SQL_API_SQLEXECDIRECT,     SQL_API_SQLBINDPARAMETER,  SQL_API_SQLNUMPARAMS,
+      SQL_API_SQLDESCRIBEPARAM,   SQL_API_SQLNUMRESULTCOLS,  SQL_API_SQLDESCRIBECOL,    SQL_API_SQLCOLATTRIBUTE,
+      SQL_API_SQLFETCH,           SQL_API_SQLFETCHSCROLL,    SQL_API_SQLGETDATA,        SQL_API_SQLBINDCOL,
+      SQL_API_SQLROWCOUNT,        SQL_API_SQLMORERESULTS,    SQL_API_SQLFREESTMT,       SQL_API_SQLCLOSECURSOR,
+      SQL_API_SQLCANCEL,          SQL_API_SQLGETDIAGREC,     SQL_API_SQLGETDIAGFIELD,   SQL_API_SQLSETSTMTATTR,
+      SQL_API_SQLGETSTMTATTR,     SQL_API_SQLNATIVESQL};
+  return functions;
+}
+
+}  // namespace odbc
