@@ -109,8 +109,12 @@ void resultNumber(sqlite3_context* ctx, double value) {
   }
 }
 
-// A date result, inside Oracle's range of dates.
-void resultDate(sqlite3_context* ctx, double julianDay) { resultNumber(ctx, dates::checked(julianDay)); }
+// A date result, inside Oracle's range of dates, to the second. Not through
+// resultNumber: 15 significant digits of a Julian day resolve less than a
+// millisecond, and the second it falls in must not change.
+void resultDate(sqlite3_context* ctx, double julianDay) {
+  sqlite3_result_double(ctx, dates::wholeSeconds(dates::checked(julianDay)));
+}
 
 // --- UTF-8 -------------------------------------------------------------------
 
@@ -403,7 +407,7 @@ void toDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Core& core = coreOf(ctx);
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);  // already a date
     const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.dateFormat;
-    resultNumber(ctx, dates::parse(textOf(core, argv[0]), mask));
+    resultDate(ctx, dates::parse(textOf(core, argv[0]), mask));
   });
 }
 
@@ -585,7 +589,7 @@ void lastDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 void sysdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
-  guarded(ctx, [&] { resultNumber(ctx, dates::now()); });
+  guarded(ctx, [&] { resultDate(ctx, dates::now()); });
 }
 
 // ora_raise(code, text): fails the statement with ORA-code: text.
@@ -668,7 +672,7 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     const double day = isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat);
-    resultNumber(ctx, dates::wholeSeconds(day));
+    resultDate(ctx, day);
   });
 }
 

@@ -174,7 +174,9 @@ TEST_F(OdbcValues, ALongTextComesInPiecesCutBetweenCharacters) {
   SQLRETURN rc;
   while ((rc = SQLGetData(s.get(), 1, SQL_C_CHAR, piece, sizeof piece, &indicator)) != SQL_NO_DATA) {
     ASSERT_TRUE(SQL_SUCCEEDED(rc)) << s.errors();
-    if (rc == SQL_SUCCESS_WITH_INFO) EXPECT_EQ(sqlstate(SQL_HANDLE_STMT, s.get()), "01004");
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+      EXPECT_EQ(sqlstate(SQL_HANDLE_STMT, s.get()), "01004");
+    }
     remaining.push_back(indicator);
     joined += piece;
   }
