@@ -4,6 +4,9 @@
 //   export_bench export DB DAYS   the whole export run (every company, all six
 //                                 files, summary on) over the DAYS days before
 //                                 today, as the program runs it
+//   export_bench export-odbc DB DAYS
+//                                 the same run through the driver manager and
+//                                 the stand-in's ODBC driver
 //   export_bench query DB DAYS    the engine alone: the same statements with
 //                                 the same parameters, every row stepped
 //                                 through, no value turned into text, no file
@@ -56,11 +59,12 @@ std::vector<std::string> companyFolders(oradb::Session& session) {
   return folders;
 }
 
-void runExport(const std::string& db, rtl::DateTime first, rtl::DateTime last) {
+void runExport(const std::string& db, rtl::DateTime first, rtl::DateTime last, bool odbc) {
   TGlobal_Library library;
   Global_Library = &library;
   data::Connection& c = library.DBXConnection;
   c.params().set("Database", db);
+  if (odbc) c.params().set("ODBC", std::string("DRIVER=") + CORVANTA_ERPODBC + ";DBQ=" + db);
   c.params().set("User_Name", erp::kServiceUser);
   c.params().set("Password", erp::kServicePassword);
   c.params().set("DEFAULT COMPANY", "1");
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: export_bench export|query DB DAYS | export_bench plan DB\n");
+    std::fprintf(stderr, "usage: export_bench export|export-odbc|query DB DAYS | export_bench plan DB\n");
     return 2;
   }
   const std::string mode = argv[1];
@@ -154,8 +158,8 @@ int main(int argc, char** argv) {
   const rtl::DateTime first{last.days - (days - 1)};
   const auto start = std::chrono::steady_clock::now();
   long long lines = 0, bytes = 0, largest = 0;
-  if (mode == "export") {
-    runExport(db, first, last);
+  if (mode == "export" || mode == "export-odbc") {
+    runExport(db, first, last, mode == "export-odbc");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto owner = oradb::Session::openAsOwner(db);
     for (const std::string& folder : companyFolders(*owner)) {
@@ -177,7 +181,7 @@ int main(int argc, char** argv) {
     std::printf("seconds: %s\nrows: %lld\npeak_rss_mib: %s\n", rtl::numtext::fixed(seconds, 3).c_str(), rows,
                 rtl::numtext::fixed(peakRssMiB(), 1).c_str());
   } else {
-    std::fprintf(stderr, "usage: export_bench export|query DB DAYS | export_bench plan DB\n");
+    std::fprintf(stderr, "usage: export_bench export|export-odbc|query DB DAYS | export_bench plan DB\n");
     return 2;
   }
   return 0;

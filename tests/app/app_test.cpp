@@ -17,6 +17,7 @@
 #include "platform/oradb/engine.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/regional.h"
+#include "tests/support/private_odbc.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ class Program : public ::testing::Test {
   // Starts the program as a scheduler does: no display, the given locale,
   // from `from` (the test's folder when empty); ended after a minute at most.
   Outcome run(const std::string& arguments = "", const std::string& locale = "pt_BR.UTF-8",
-              const std::string& from = "") {
+              const std::string& from = "", const std::string& environment = "") {
     const std::string folder = dir_.string();
     const std::string command = "cd '" + (from.empty() ? folder : from) +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LANGUAGE LANG=" + locale +
-                                " LC_ALL=" + locale + " timeout 60 '" + folder + "/bin/integracao-lumetra' " +
+                                " LC_ALL=" + locale + " " + environment + " timeout 60 '" + folder + "/bin/integracao-lumetra' " +
                                 arguments + " >'" + folder + "/out.txt' 2>'" + folder + "/err.txt'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(dir_ / "out.txt"), read(dir_ / "err.txt")};
@@ -303,6 +304,48 @@ TEST_F(Program, WritesTheSameFilesUnderEveryLocaleButForTheDecimalSeparator) {
       }
     }
     EXPECT_GT(fractions, 0) << "the fixture has no fraction in a decimal field";
+  }
+}
+
+// The history of a run, its folders relative to `root`.
+std::vector<std::string> historyOf(const std::string& db, const std::string& root) {
+  auto owner = oradb::Session::openAsOwner(db);
+  auto rows = owner->prepare(
+      "select codigo_empresa || ';' || automatico || ';' || to_char(data_inicial, 'YYYYMMDD') || ';' ||"
+      " to_char(data_final, 'YYYYMMDD') || ';' || replace(caminho_arquivos, :root, '') || ';' ||"
+      " nvl(mensagem_integracao, '-') from varko_ven.historico_lumetra order by codigo_empresa");
+  rows->bind("root", oradb::Value::ofText(root));
+  rows->execute();
+  std::vector<std::string> lines;
+  while (rows->next()) lines.push_back(rows->value(0).text);
+  return lines;
+}
+
+TEST_F(Program, ThroughAnOdbcDataSourceWritesWhatTheInProcessRunWrites) {
+  for (const char* locale : {"C.UTF-8", "pt_BR.UTF-8"}) {
+    const fs::path base = dir_ / locale;
+    std::map<std::string, std::map<std::string, std::string>> files;
+    std::map<std::string, std::vector<std::string>> history;
+    for (const char* path : {"in-process", "odbc"}) {
+      const fs::path folder = base / path;
+      fs::create_directories(folder);
+      const std::string db = (folder / "erp.db").string();
+      erp::createDatabase(db);
+      erp::loadDemo(db);
+      oradb::Session::openAsOwner(db)->execute("update varko_nfe.item_nota set quantidade = quantidade + 0.0005");
+      const bool odbc = std::string(path) == "odbc";
+      writeIni("[Banco Dados]\nServer Name=" + (odbc ? std::string("ERPODBC") : db) + "\n");
+      const std::string environment = odbc ? testing_support::writePrivateOdbc(base / "ini", "ERPODBC", db) : "";
+      const Outcome o = run("", locale, "", environment);
+      EXPECT_EQ(o.exitCode, 0) << locale << " " << path << ": " << o.err;
+      EXPECT_EQ(o.err, "") << locale << " " << path;
+      files[path] = filesUnder(folder / "out");
+      history[path] = historyOf(db, folder.string());
+    }
+    EXPECT_FALSE(files["odbc"].empty()) << locale;
+    EXPECT_EQ(files["odbc"], files["in-process"]) << locale;
+    EXPECT_EQ(history["odbc"], history["in-process"]) << locale;
+    EXPECT_FALSE(history["odbc"].empty()) << locale;
   }
 }
 

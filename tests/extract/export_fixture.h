@@ -70,12 +70,14 @@ class ExportFixture : public ::testing::Test {
   }
 
   // Opens the program's session as the entry point does; a null company
-  // leaves "DEFAULT COMPANY" out of the parameters.
-  void connect(const char* defaultCompany = "1") {
+  // leaves "DEFAULT COMPANY" out of the parameters. An ODBC connection
+  // string reaches the same database through the driver manager instead.
+  void connect(const char* defaultCompany = "1", const std::string& odbc = "") {
     library_ = std::make_unique<TGlobal_Library>();
     Global_Library = library_.get();
     data::Connection& c = Global_Library->DBXConnection;
     c.params().set("Database", db_);
+    if (!odbc.empty()) c.params().set("ODBC", odbc);
     c.params().set("User_Name", erp::kServiceUser);
     c.params().set("Password", erp::kServicePassword);
     if (defaultCompany) c.params().set("DEFAULT COMPANY", defaultCompany);

@@ -4,13 +4,38 @@
 #include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
 #include "platform/rtl/regional.h"
 #include "tests/extract/export_fixture.h"
+#include "tests/support/private_odbc.h"
 
 namespace {
+
+// The stand-in's ODBC driver, registered for this process.
+class PrivateOdbc : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    testing_support::writePrivateOdbc(folder_);
+    testing_support::usePrivateOdbc(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+ private:
+  std::filesystem::path folder_ = std::filesystem::temp_directory_path() /
+                                  ("forms_odbc_" + std::to_string(::getpid()));
+};
+const auto* const kPrivateOdbc = ::testing::AddGlobalTestEnvironment(new PrivateOdbc);
 
 // The dialogs against the real engine share the export tests' database.
 using ErpSessionTest = ExportFixture;
 
 using Kind = ui::ScriptedMessageBoxes::Kind;
+
+// The operator's way: 1 to 5 March 2024, the summary as asked, Generate.
+void generateFromTheDialog(TF_IntegracaoLumetraMarivelaPeriodoSelecionado& dialog, bool summary) {
+  dialog.show();
+  dialog.cxDateEditInicial->setDate(rtl::makeDate(2024, 3, 1));
+  dialog.cxDateEditFinal->setDate(rtl::makeDate(2024, 3, 5));
+  dialog.ChckBxResumoVendas->setChecked(summary);
+  dialog.B_Sair->click();
+}
 
 // The dialog's own export run, on the stand-in ERP: Generate writes the
 // company's files, the run closes with its message and the dialog closes.
@@ -25,10 +50,7 @@ TEST_F(ErpSessionTest, GenerateRunsTheRealExportAndCloses) {
   connect();
 
   TF_IntegracaoLumetraMarivelaPeriodoSelecionado dialog;
-  dialog.show();
-  dialog.cxDateEditInicial->setDate(rtl::makeDate(2024, 3, 1));
-  dialog.cxDateEditFinal->setDate(rtl::makeDate(2024, 3, 5));
-  dialog.B_Sair->click();
+  generateFromTheDialog(dialog, false);
 
   EXPECT_FALSE(dialog.isVisible());
   ASSERT_EQ(boxes_.shown().size(), 2u);
@@ -57,11 +79,7 @@ TEST_F(ErpSessionTest, TheSummaryBoxAddsTheSixthFileForEveryCompany) {
   connect();
 
   TF_IntegracaoLumetraMarivelaPeriodoSelecionado dialog;
-  dialog.show();
-  dialog.cxDateEditInicial->setDate(rtl::makeDate(2024, 3, 1));
-  dialog.cxDateEditFinal->setDate(rtl::makeDate(2024, 3, 5));
-  dialog.ChckBxResumoVendas->setChecked(true);
-  dialog.B_Sair->click();
+  generateFromTheDialog(dialog, true);
 
   EXPECT_FALSE(dialog.isVisible());
   for (std::size_t i = 0; i < folders.size(); ++i) {
@@ -71,6 +89,37 @@ TEST_F(ErpSessionTest, TheSummaryBoxAddsTheSixthFileForEveryCompany) {
     EXPECT_GE(std::filesystem::last_write_time(summary),
               std::filesystem::last_write_time(prefix + "PDVS_20240305.txt"));
   }
+}
+
+// The dialog's export through the stand-in's ODBC driver writes what the
+// in-process run writes, and the same history row.
+TEST_F(ErpSessionTest, TheExportThroughOdbcWritesWhatTheInProcessRunWrites) {
+  rtl::setRegional(rtl::RegionalSettings{});
+  const std::string folder = (dir_ / "dialog").string() + "/";
+  std::filesystem::create_directories(folder);
+  erp::loadDemo(db_, rtl::makeDate(2024, 3, 6));
+  sql({"update varko_fis.empresa set integracao_lumetra_caminho = '" + folder + "'"
+       " where codigo_empresa = (select min(codigo_empresa) from varko_fis.empresa)"});
+  std::map<std::string, std::string> written[2];
+  for (int path = 0; path < 2; ++path) {
+    connect("1", path == 1 ? "DRIVER=OraDB;DBQ=" + db_ : "");
+    TF_IntegracaoLumetraMarivelaPeriodoSelecionado dialog;
+    generateFromTheDialog(dialog, true);
+    EXPECT_EQ(boxes_.shown().back().text, "Arquivos gerados com suceso!") << path;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      written[path][entry.path().filename().string()] = read(entry.path().string());
+      std::filesystem::remove(entry.path());
+    }
+    library_.reset();
+  }
+  EXPECT_EQ(written[1].size(), 6u);
+  EXPECT_EQ(written[1], written[0]);
+  const std::vector<std::string> history =
+      query("select codigo_empresa || ';' || automatico || ';' || to_char(data_inicial, 'YYYYMMDD') || ';' ||"
+            " to_char(data_final, 'YYYYMMDD') || ';' || nvl(mensagem_integracao, '-') from varko_ven.historico_lumetra"
+            " where caminho_arquivos = '" + folder + "' order by id_historico_lumetra");
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[1], history[0]);
 }
 
 }  // namespace

@@ -5,10 +5,25 @@
 #include <fstream>
 
 #include "platform/rtl/process.h"
+#include "tests/support/private_odbc.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The stand-in's ODBC driver, registered for this process.
+class PrivateOdbc : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    testing_support::writePrivateOdbc(folder_);
+    testing_support::usePrivateOdbc(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+ private:
+  fs::path folder_ = fs::temp_directory_path() / ("session_odbc_" + std::to_string(::getpid()));
+};
+const auto* const kPrivateOdbc = ::testing::AddGlobalTestEnvironment(new PrivateOdbc);
 
 using Session = ExportFixture;
 
@@ -51,13 +66,16 @@ TEST_F(Session, AFailingSetUpLeavesTheConnectionClosed) {
   EXPECT_FALSE(c.connected());
 }
 
-TEST_F(Session, ValueKindsOfTheMainConnection) {
+// The main connection in process and through the stand-in's ODBC driver.
+class ValueKinds : public ExportFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ValueKinds, OfTheMainConnection) {
   sql({"create table varko.tipos (n2 NUMBER(2), n4 NUMBER(4), n8 NUMBER(8), n9 NUMBER(9), n12_2 NUMBER(12,2),"
        " n12_5 NUMBER(12,5), n20_2 NUMBER(20,2), n20 NUMBER(20), n NUMBER, d DATE, c CHAR(3))",
        "insert into varko.tipos values (12, 1234, 12345678, 123456789, 1234.5, 1.25, 7.5,"
        " 1234567890123456, 0.5, to_date('05/03/2024 10:20:30','DD/MM/YYYY HH24:MI:SS'), 'ab')",
        "grant select on varko.tipos to VARKO_USER"});
-  connect();
+  connect("1", GetParam() ? "DRIVER=OraDB;DBQ=" + db_ : "");
   data::Query q(&Global_Library->DBXConnection);
   q.setSqlText("select t.*, (select sum(n2) from varko.tipos) soma from varko.tipos t");
   q.open();
@@ -76,6 +94,9 @@ TEST_F(Session, ValueKindsOfTheMainConnection) {
     EXPECT_EQ(q.field(i).asString(), expected[i].second) << q.field(i).name();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, ValueKinds, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "InProcess"; });
 
 TEST_F(Session, GetSequencialTrimsTheNameAndNamesAMissingSequence) {
   connect();
