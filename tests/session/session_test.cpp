@@ -95,6 +95,23 @@ TEST_P(ValueKinds, OfTheMainConnection) {
   }
 }
 
+TEST_P(ValueKinds, AWholeResultInMemoryWithItsRowid) {
+  sql({"insert into varko_fis.empresa (codigo_empresa, razao_social) values (7, 'Loja Sete')",
+       "insert into varko_fis.empresa (codigo_empresa, razao_social) values (8, 'Loja Oito')"});
+  connect("1", GetParam() ? "DRIVER=OraDB;DBQ=" + db_ : "");
+  data::Query q(&Global_Library->DBXConnection);
+  q.setSqlText("select rowid, codigo_empresa, razao_social from varko_fis.empresa where codigo_empresa > :c"
+               " order by codigo_empresa");
+  q.param("c").setFloat(0);
+  const data::ResultTable table = q.fetchAll();
+  ASSERT_EQ(table.rows().size(), 2u);
+  EXPECT_EQ(table.fieldIndex("ROWID"), 0);
+  EXPECT_EQ(table.rows()[1][2], rtl::Value::string("Loja Oito"));
+  // Each row keeps an identity of its own.
+  EXPECT_FALSE(table.rows()[0][0].isNull());
+  EXPECT_NE(table.rows()[0][0], table.rows()[1][0]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ValueKinds, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Odbc" : "InProcess"; });
 
