@@ -28,7 +28,7 @@ package: build
 	@cmake --build $(BUILD) --target package
 
 # The engine's fuzz targets under AddressSanitizer and UBSan, FUZZ_SECONDS
-# each (default ten minutes), one after the other; what they find is kept in
+# each (default ten minutes), side by side; what they find is kept in
 # fuzz/regressions/, their grown corpus in $(BUILD)-fuzz/corpus/.
 FUZZ_SECONDS ?= 600
 fuzz:
