@@ -703,7 +703,7 @@ class Translator {
     const bool leftChar = isCharColumn(l);
     const bool rightChar = isCharColumn(r);
     const bool padded = (leftChar || l.textLiteral) && (rightChar || r.textLiteral);
-    if (leftChar || rightChar) return padded ? " COLLATE RTRIM" : " COLLATE BINARY";
+    if (leftChar || rightChar) return padded ? "" : " COLLATE BINARY";  // a CHAR column brings RTRIM
     return padded ? " COLLATE RTRIM" : "";
   }
 
@@ -912,22 +912,29 @@ class Translator {
 
   Gen caseExpression(const Expr& e, const Scope& scope) {
     std::size_t i = 0;
-    std::string sql = "CASE";
     Gen operandGen;
-    if (e.hasOperand) {
-      operandGen = expr(*e.args[i++], scope);
-      sql += " " + operandGen.sql;
-    }
+    if (e.hasOperand) operandGen = expr(*e.args[i++], scope);
     const std::size_t whenEnd = e.args.size() - (e.hasElse ? 1 : 0);
+    std::vector<Gen> whens;
     std::vector<Gen> results;
+    // A simple CASE whose value compares with a WHEN in another collation
+    // (a CHAR value against VARCHAR2) becomes a searched one.
+    bool searched = !e.hasOperand;
     for (; i < whenEnd; i += 2) {
-      Gen when = expr(*e.args[i], scope);
+      whens.push_back(expr(*e.args[i], scope));
       if (e.hasOperand) {
         Gen probe = operandGen;
-        harmonise(probe, when);
+        harmonise(probe, whens.back());
+        searched = searched || !collation(operandGen, whens.back()).empty();
       }
       results.push_back(expr(*e.args[i + 1], scope));
-      sql += "\n  WHEN " + when.sql + " THEN " + results.back().sql;
+    }
+    std::string sql = searched ? "CASE" : "CASE " + operandGen.sql;
+    for (std::size_t k = 0; k < whens.size(); ++k) {
+      const std::string test = e.hasOperand && searched ? operand(operandGen) + collation(operandGen, whens[k]) +
+                                                              " = " + operand(whens[k])
+                                                        : whens[k].sql;
+      sql += "\n  WHEN " + test + " THEN " + results[k].sql;
     }
     if (e.hasElse) {
       results.push_back(expr(*e.args.back(), scope));

@@ -136,6 +136,8 @@ const Category kCategories[] = {
          {"select count(*) from s.c c, s.c d where c.code = d.code", "1"},
          {"select decode(code,'A','padded','not padded') from s.c", "padded"},
          {"select decode(code,name,'padded','not padded') from s.c", "not padded"},
+         {"select case code when name then 'padded' else 'not padded' end from s.c", "not padded"},
+         {"select case code when 'A' then 'padded' else 'not padded' end from s.c", "padded"},
          {"select defaulted||'|' from s.c", "B  |"},
          {"select count(*) from s.c where code in ('A', name)", "1"},
          {"select count(*) from s.c where code in (name, 'X')", "0"},
