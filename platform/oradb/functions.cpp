@@ -176,10 +176,25 @@ std::u32string convertCase(std::u32string s, bool toUpper) {
 
 // --- text functions ----------------------------------------------------------
 
+// ORA-01489 once a built text passes the largest text: checked while it
+// grows (a UTF-8 character takes at most 4 bytes) and when it is done.
+void checkBuiltText(const std::string& text, bool done) {
+  std::size_t characters = text.size();
+  if (done && characters > kMaxText) {
+    characters = 0;
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  if (characters > (done ? kMaxText : 4 * kMaxText)) fail(1489, "result of string concatenation is too long");
+}
+
 void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     std::string out;
-    for (int i = 0; i < argc; ++i) out += textOf(coreOf(ctx), argv[i]);
+    for (int i = 0; i < argc; ++i) {
+      out += textOf(coreOf(ctx), argv[i]);
+      checkBuiltText(out, false);
+    }
+    checkBuiltText(out, true);
     resultText(ctx, out);
   });
 }
@@ -198,7 +213,7 @@ void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc > 2) {
       const double n = numberOf(core, argv[2]);
       if (n < 1) return sqlite3_result_null(ctx);
-      count = std::min(count, static_cast<long long>(n));
+      if (n < static_cast<double>(count)) count = static_cast<long long>(n);
     }
     resultText(ctx, encode(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
   });
@@ -257,8 +272,10 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (std::size_t hit; (hit = s.find(from, at)) != std::string::npos; at = hit + from.size()) {
       out.append(s, at, hit - at);
       out += to;
+      checkBuiltText(out, false);
     }
     out.append(s, at, std::string::npos);
+    checkBuiltText(out, true);
     resultText(ctx, out);
   });
 }

@@ -438,8 +438,11 @@ class Translator {
   // or by name), 0 when it names none.
   static int outputPosition(const Expr& e, const std::vector<Column>& columns) {
     if (e.kind == ExprKind::Number) {
-      const int n = std::atoi(e.text.c_str());
-      if (n < 1 || n > static_cast<int>(columns.size())) fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
+      int n = 0;
+      const auto [end, failure] = std::from_chars(e.text.data(), e.text.data() + e.text.size(), n);
+      if (failure != std::errc() || n < 1 || n > static_cast<int>(columns.size())) {
+        fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
+      }
       return n;
     }
     if (e.kind != ExprKind::Column || e.names.size() != 1) return 0;
@@ -824,13 +827,17 @@ class Translator {
         Gen v = expr(*e.args[0], scope);
         // The items grouped by how they compare with the value: blank-padded
         // or not.
+        // Text compared with numbers or dates is converted, once for all items.
         std::map<std::string, std::vector<std::string>> itemsByCollation;
+        Gen converted = v;
         for (std::size_t i = 1; i < e.args.size(); ++i) {
           Gen item = expr(*e.args[i], scope);
           Gen probe = v;
           harmonise(probe, item);
+          if (probe.sql != v.sql) converted = probe;
           itemsByCollation[collation(v, item)].push_back(item.sql);
         }
+        v = converted;
         if (itemsByCollation.size() == 1) {
           const auto& [collate, items] = *itemsByCollation.begin();
           return typed(operand(v) + collate + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",

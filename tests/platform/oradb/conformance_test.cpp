@@ -139,6 +139,8 @@ const Category kCategories[] = {
          {"select case code when name then 'padded' else 'not padded' end from s.c", "not padded"},
          {"select case code when 'A' then 'padded' else 'not padded' end from s.c", "padded"},
          {"select defaulted||'|' from s.c", "B  |"},
+         {"select count(*) from dual where '1' in (1, 2)", "1"},
+         {"select count(*) from dual where 1 in ('1', '2')", "1"},
          {"select count(*) from s.c where code in ('A', name)", "1"},
          {"select count(*) from s.c where code in (name, 'X')", "0"},
          {"select count(*) from s.c where code not in (name, 'X')", "1"},

@@ -48,6 +48,13 @@ const Hostile kCases[] = {
     {"RpadToThreeHundredMillion", "select length(rpad('x', 300000000, 'y')) from dual", "4000"},
     {"LpadToTenToTheFifteen", "select length(lpad('x', 1e15)) from dual", "4000"},
     {"RpadToTenToTheThirty", "select length(rpad('x', 1e30)) from dual", "4000"},
+    // Texts built by concatenation and REPLACE stop at 4000 characters.
+    {"ReplaceGrowingPastTheLargestText",
+     "select length(replace(replace(rpad('x',4000,'x'),'x',rpad('y',4000,'y')),'y',rpad('z',4000,'z'))) from dual",
+     "ORA-01489: result of string concatenation is too long"},
+    {"ConcatenationPastTheLargestText", "select length(rpad('x',4000,'x')||'y') from dual",
+     "ORA-01489: result of string concatenation is too long"},
+    {"ConcatenationToTheLargestText", "select length(rpad('x',3999,'x')||'é') from dual", "4000"},
     // Dates stay between 4712 BC and 9999.
     {"SysdatePlusTenToTheTwenty", "select to_char(sysdate+1e20,'YYYY-MM-DD') from dual", kDateRange},
     {"SysdatePlusThirteenNines", "select to_char(sysdate+9999999999999,'DDD') from dual", kDateRange},
@@ -60,6 +67,9 @@ const Hostile kCases[] = {
     // Arguments far beyond any text length.
     {"SubstrFromTenToTheTwenty", "select nvl(substr('abc',1e20),'<none>') from dual", "<none>"},
     {"SubstrFromMinusTenToTheTwenty", "select nvl(substr('abc',-1e20),'<none>') from dual", "<none>"},
+    {"SubstrOfTenToTheTwentyCharacters", "select substr('abc',2,1e20) from dual", "bc"},
+    {"OrderByColumnTenToTheTwenty", "select 1 from dual order by 100000000000000000000",
+     "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
     {"InstrFromMinusTenToTheTwenty", "select instr('abc','b',-1e20,1e20) from dual", "0"},
     {"InstrOccurrenceMinusTenToTheTwenty", "select instr('abc','b',1,-1e20) from dual",
      "ORA-01428: argument '-100000000000000000000' is out of range"},
