@@ -142,8 +142,9 @@ Civil toCivil(double julianDay) {
 double wholeSeconds(double julianDay) {
   if (!std::isfinite(julianDay)) return julianDay;
   const double day = std::floor(julianDay);
-  // A time written to the second may sit a hair below it as a double.
-  const double seconds = std::floor((julianDay - day) * 86400.0 + 1e-4);
+  // A time to the second sits up to half a millisecond off it once the day
+  // number is kept to 15 significant digits.
+  const double seconds = std::floor((julianDay - day) * 86400.0 + 1e-3);
   return day + seconds / 86400.0;
 }
 

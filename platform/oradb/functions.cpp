@@ -109,8 +109,10 @@ void resultNumber(sqlite3_context* ctx, double value) {
   }
 }
 
-// A date result, inside Oracle's range of dates.
-void resultDate(sqlite3_context* ctx, double julianDay) { resultNumber(ctx, dates::checked(julianDay)); }
+// A date result: whole seconds, inside Oracle's range of dates.
+void resultDate(sqlite3_context* ctx, double julianDay) {
+  resultNumber(ctx, dates::wholeSeconds(dates::checked(julianDay)));
+}
 
 // --- UTF-8 -------------------------------------------------------------------
 
@@ -684,8 +686,7 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const double day = isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat);
-    resultNumber(ctx, dates::wholeSeconds(day));
+    resultDate(ctx, isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat));
   });
 }
 
