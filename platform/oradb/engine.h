@@ -23,6 +23,8 @@
 //   significant digits (1/3 is .333333333333333).
 // - The number format elements C, U and RN fail with ORA-03001; L prints
 //   "$", the session having no currency setting.
+// - Days before 15 October 1582 follow the Gregorian calendar backwards
+//   (Oracle counts them in the Julian calendar).
 // - Rows a session writes while one of its queries is open may appear in
 //   that query (other sessions' writes do not: a query reads the file as it
 //   was when the query started).

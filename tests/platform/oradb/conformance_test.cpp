@@ -120,6 +120,7 @@ const Category kCategories[] = {
          {"select decode(1,'01','match','no match') from dual", "no match"},
          {"select decode('01',1,'match','no match') from dual", "match"},
          {"select decode(1,1,null,5)||'|' from dual", "|"},
+         {"select decode(2,1,1,'x') from dual", "ORA-01722: invalid number"},
          {"select greatest('10',9) from dual", "9"},
          {"select least(2,'10') from dual", "2"},
          {"select greatest(date '2024-01-02', '01-JAN-24') - date '2024-01-01' from dual", "1"},
