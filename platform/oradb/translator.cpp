@@ -825,9 +825,9 @@ class Translator {
       }
       case ExprKind::InList: {
         Gen v = expr(*e.args[0], scope);
-        // The items grouped by how they compare with the value: blank-padded
-        // or not.
-        // Text compared with numbers or dates is converted, once for all items.
+        // The items grouped by how they compare with the value (blank-padded
+        // or not); a text value compared with numbers or dates is converted
+        // once for all items.
         std::map<std::string, std::vector<std::string>> itemsByCollation;
         Gen converted = v;
         for (std::size_t i = 1; i < e.args.size(); ++i) {
