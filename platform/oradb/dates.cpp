@@ -113,7 +113,8 @@ double fromCivil(const Civil& c) {
 }
 
 double checked(double julianDay) {
-  static const double first = fromCivil({-4712, 1, 1, 0, 0, 0});
+  // Years count astronomically here: year 0 is 1 BC, -4711 is 4712 BC.
+  static const double first = fromCivil({-4711, 1, 1, 0, 0, 0});
   static const double last = fromCivil({9999, 12, 31, 23, 59, 59});
   if (!(julianDay >= first && julianDay < last + 1.0 / 86400.0)) outOfRange();
   return julianDay;

@@ -584,7 +584,7 @@ void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     dates::Civil c = dates::toCivil(std::floor(v));
     const int lastDay = dates::toCivil(dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
     const long long months = c.year * 12LL + (c.month - 1) + integerOf(core, argv[1]);
-    if (months < -4712LL * 12 || months >= 10000LL * 12) dates::outOfRange();
+    if (months < -4711LL * 12 || months >= 10000LL * 12) dates::outOfRange();
     const long long year = months >= 0 ? months / 12 : -((-months + 11) / 12);
     dates::Civil r{static_cast<int>(year), static_cast<int>(months - year * 12) + 1, 1, 0, 0, 0};
     const int targetLast = dates::toCivil(dates::fromCivil({r.month == 12 ? r.year + 1 : r.year, r.month % 12 + 1, 1, 0, 0, 0}) - 1).day;

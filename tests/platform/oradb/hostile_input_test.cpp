@@ -59,6 +59,8 @@ const Hostile kCases[] = {
     {"SysdatePlusTenToTheTwenty", "select to_char(sysdate+1e20,'YYYY-MM-DD') from dual", kDateRange},
     {"SysdatePlusThirteenNines", "select to_char(sysdate+9999999999999,'DDD') from dual", kDateRange},
     {"TheDayAfterTheLastDay", "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual", kDateRange},
+    {"TheFirstDay", "select count(*) from dual where to_date('01/01/0001','DD/MM/YYYY') - 1721022 is not null", "1"},
+    {"TheDayBeforeTheFirstDay", "select to_date('01/01/0001','DD/MM/YYYY') - 1721023 from dual", kDateRange},
     {"NineThousandYearsBack", "select to_date('01/01/4712','DD/MM/YYYY') - 3500000 from dual", kDateRange},
     {"AddMonthsTenToTheTwenty", "select add_months(sysdate,1e20) from dual", kDateRange},
     {"AddMonthsMinusTenToTheTwenty", "select add_months(sysdate,-1e20) from dual", kDateRange},
