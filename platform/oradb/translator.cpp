@@ -1065,15 +1065,18 @@ class Translator {
     }
     if (name == "NVL" || name == "COALESCE") {
       arity(e, 2, name == "NVL" ? 2 : 1000);
-      const std::vector<Gen> args = arguments(e, scope);
+      std::vector<Gen> args = arguments(e, scope);
+      // NVL gives the second value the type of the first.
+      if (name == "NVL") args[1] = convertTo(args[1], args[0].type);
       out = typed(call("coalesce", args), name == "NVL" ? firstType(args) : commonType(args));
       return true;
     }
     if (name == "NVL2") {
       arity(e, 3, 3);
       const std::vector<Gen> args = arguments(e, scope);
-      out = typed("CASE WHEN " + operand(args[0]) + " IS NOT NULL THEN " + args[1].sql + " ELSE " + args[2].sql +
-                      " END",
+      // The third value takes the type of the second.
+      out = typed("CASE WHEN " + operand(args[0]) + " IS NOT NULL THEN " + args[1].sql + " ELSE " +
+                      convertTo(args[2], args[1].type).sql + " END",
                   firstType({args[1], args[2]}));
       return true;
     }
