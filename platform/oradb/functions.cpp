@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <locale.h>
 
 #include "platform/oradb/core.h"
@@ -101,6 +102,8 @@ void resultText(sqlite3_context* ctx, const std::string& text) {
 void resultNumber(sqlite3_context* ctx, double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 1e126) fail(1426, "numeric overflow");
   const double kept = std::fabs(value) < 1e-130 ? 0.0 : numbers::snap(value);
+  // Keeping 15 digits may round away fraction digits, never integer ones.
+  if (std::fabs(value) >= 1e15 && kept != value) detail::unsupported("numbers of more than 15 significant digits");
   std::int64_t integer = 0;
   if (numbers::asInteger(kept, integer)) {
     sqlite3_result_int64(ctx, integer);
@@ -496,7 +499,16 @@ void numericFn(sqlite3_context* ctx, int argc, sqlite3_value** argv, Op op) {
   });
 }
 
-void absFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::fabs(a); }); }
+void absFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
+    return numericFn(ctx, argc, argv, [](double a, double) { return std::fabs(a); });
+  }
+  guarded(ctx, [&] {
+    const long long v = sqlite3_value_int64(argv[0]);
+    if (v == std::numeric_limits<long long>::min()) return resultNumber(ctx, numbers::wideIntegers(0, v, '-'));
+    sqlite3_result_int64(ctx, v < 0 ? -v : v);
+  });
+}
 void signFn(sqlite3_context* c, int n, sqlite3_value** v) {
   numericFn(c, n, v, [](double a, double) { return a > 0 ? 1.0 : a < 0 ? -1.0 : 0.0; });
 }
@@ -528,6 +540,7 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                             : Op == '-' ? __builtin_sub_overflow(a, b, &r)
                                         : __builtin_mul_overflow(a, b, &r);
       if (!overflow) return sqlite3_result_int64(ctx, r);
+      return resultNumber(ctx, numbers::wideIntegers(a, b, Op));
     }
     Core& core = coreOf(ctx);
     const double a = numberOf(core, argv[0]);

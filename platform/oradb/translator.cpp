@@ -773,8 +773,10 @@ class Translator {
         return typed("ora_trim(" + join(args, ", ") + ")", ValueType::Text);
       }
       case ExprKind::Negate: {
+        // SQLite's own minus would read text as 0 and leave 64 bits silently.
         const Gen g = expr(*e.args[0], scope);
-        return typed("-" + operand(g), ValueType::Number, false);
+        if (e.args[0]->kind == ExprKind::Number) return typed("-" + g.sql, ValueType::Number, false);
+        return typed("ora_sub(0, " + g.sql + ")", ValueType::Number);
       }
       case ExprKind::Arithmetic: return arithmetic(e, scope);
       case ExprKind::Concat: {

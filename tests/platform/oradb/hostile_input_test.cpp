@@ -83,6 +83,17 @@ const Hostile kCases[] = {
     // ROWNUM limits beyond 64 bits.
     {"RownumBelowTenToTheThirty", "select count(*) from (select 1 from dual where rownum <= 1e30)", "1"},
     {"RownumBelowMinusTenToTheThirty", "select count(*) from (select 1 from dual where rownum < -1e30)", "0"},
+    // Integers past 64 bits are kept when 15 digits hold them, else refused.
+    {"AbsOfTheSmallestInteger", "select abs(-9223372036854775807 - 1) from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"MinusTheSmallestInteger", "select -(-9223372036854775807 - 1) from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"AProductPastSixtyFourBits", "select to_char(3037000500 * 3037000500) from dual", "9223372037000250000"},
+    {"AProductPastSixtyFourBitsWithManyDigits", "select 3037000501 * 3037000501 from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"AQuotientWithAnIntegerPartPastFifteenDigits", "select 9007199254740993 / 1 from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"MinusText", "select -'abc' from dual", "ORA-01722: invalid number"},
     // Numbers stay below 1E126.
     {"ALiteralOfTenToTheTwoHundred", "select 1e200 from dual", "ORA-01426: numeric overflow"},
     {"AQuotientOfTenToTheTwoHundred", "select 1e100/1e-100 from dual", "ORA-01426: numeric overflow"},
