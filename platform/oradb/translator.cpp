@@ -1085,7 +1085,12 @@ class Translator {
     if (name == "NULLIF") {
       arity(e, 2, 2);
       const std::vector<Gen> args = arguments(e, scope);
-      out = typed(call("nullif", args), args[0].type);
+      // Oracle compares the two without conversion: they share one type.
+      commonType({args[0], args[1]});
+      if (args[0].type == ValueType::Date && args[1].type == ValueType::Text) {
+        fail(932, "inconsistent datatypes: expected DATE got VARCHAR2");
+      }
+      out = typed("nullif(" + operand(args[0]) + collation(args[0], args[1]) + ", " + args[1].sql + ")", args[0].type);
       return true;
     }
     if (name == "DECODE") {

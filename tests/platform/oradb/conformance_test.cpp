@@ -122,6 +122,8 @@ const Category kCategories[] = {
          {"select decode(1,1,null,5)||'|' from dual", "|"},
          {"select decode(2,1,1,'x') from dual", "ORA-01722: invalid number"},
          {"select nvl(to_number(null),'x') from dual", "ORA-01722: invalid number"},
+         {"select nullif(1,'1') from dual", "ORA-00932: inconsistent datatypes: expected NUMBER got VARCHAR2"},
+         {"select nvl(nullif(2,2),0)||nullif('a','b') from dual", "0a"},
          {"select nvl(to_number(null),'7') + 1 from dual", "8"},
          {"select nvl2(null,2,'x') from dual", "ORA-01722: invalid number"},
          {"select greatest('10',9) from dual", "9"},
