@@ -113,7 +113,8 @@ double fromCivil(const Civil& c) {
 }
 
 double checked(double julianDay) {
-  static const double first = fromCivil({-4712, 1, 1, 0, 0, 0});
+  // Years count astronomically here: year 0 is 1 BC, -4711 is 4712 BC.
+  static const double first = fromCivil({-4711, 1, 1, 0, 0, 0});
   static const double last = fromCivil({9999, 12, 31, 23, 59, 59});
   if (!(julianDay >= first && julianDay < last + 1.0 / 86400.0)) outOfRange();
   return julianDay;
@@ -142,8 +143,9 @@ Civil toCivil(double julianDay) {
 double wholeSeconds(double julianDay) {
   if (!std::isfinite(julianDay)) return julianDay;
   const double day = std::floor(julianDay);
-  // A time written to the second may sit a hair below it as a double.
-  const double seconds = std::floor((julianDay - day) * 86400.0 + 1e-4);
+  // A time to the second sits up to half a millisecond off it once the day
+  // number is kept to 15 significant digits.
+  const double seconds = std::floor((julianDay - day) * 86400.0 + 1e-3);
   return day + seconds / 86400.0;
 }
 

@@ -23,6 +23,8 @@
 //   significant digits (1/3 is .333333333333333).
 // - The number format elements C, U and RN fail with ORA-03001; L prints
 //   "$", the session having no currency setting.
+// - Days before 15 October 1582 follow the Gregorian calendar backwards
+//   (Oracle counts them in the Julian calendar).
 // - Rows a session writes while one of its queries is open may appear in
 //   that query (other sessions' writes do not: a query reads the file as it
 //   was when the query started).
@@ -34,10 +36,11 @@
 //   sign and NOT is one), and sub-queries only as deep as SQLite's parser
 //   takes the generated SQL (about 19 scalar sub-queries of DUAL, fewer of
 //   larger queries; Oracle allows 255); deeper statements fail with
-//   ORA-03001. Texts hold at most 4000 characters where the engine builds
-//   them (LPAD and RPAD cut there, as Oracle does). Dates run from 1 January
-//   4712 BC to 31 December 9999 (ORA-01841 beyond). Numbers: see above,
-//   between 1E-130 and 1E126 (ORA-01426 beyond).
+//   ORA-03001. Texts the engine builds hold at most 4000 characters: LPAD
+//   and RPAD cut there, as Oracle does, || and REPLACE fail with ORA-01489.
+//   Dates run from 1 January 4712 BC to 31 December 9999 (ORA-01841
+//   beyond). Numbers stay below 1E126 in magnitude (ORA-01426 beyond);
+//   results below 1E-130 are 0.
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <locale.h>
 
 #include "platform/oradb/core.h"
@@ -101,6 +102,8 @@ void resultText(sqlite3_context* ctx, const std::string& text) {
 void resultNumber(sqlite3_context* ctx, double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 1e126) fail(1426, "numeric overflow");
   const double kept = std::fabs(value) < 1e-130 ? 0.0 : numbers::snap(value);
+  // Keeping 15 digits may round away fraction digits, never integer ones.
+  if (std::fabs(value) >= 1e15 && kept != value) detail::unsupported("numbers of more than 15 significant digits");
   std::int64_t integer = 0;
   if (numbers::asInteger(kept, integer)) {
     sqlite3_result_int64(ctx, integer);
@@ -109,7 +112,7 @@ void resultNumber(sqlite3_context* ctx, double value) {
   }
 }
 
-// A date result, inside Oracle's range of dates, to the second. Not through
+// A date result: whole seconds, inside Oracle's range of dates. Not through
 // resultNumber: 15 significant digits of a Julian day resolve less than a
 // millisecond, and the second it falls in must not change.
 void resultDate(sqlite3_context* ctx, double julianDay) {
@@ -180,10 +183,25 @@ std::u32string convertCase(std::u32string s, bool toUpper) {
 
 // --- text functions ----------------------------------------------------------
 
+// ORA-01489 once a built text passes the largest text: checked while it
+// grows (a UTF-8 character takes at most 4 bytes) and when it is done.
+void checkBuiltText(const std::string& text, bool done) {
+  std::size_t characters = text.size();
+  if (done && characters > kMaxText) {
+    characters = 0;
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  }
+  if (characters > (done ? kMaxText : 4 * kMaxText)) fail(1489, "result of string concatenation is too long");
+}
+
 void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     std::string out;
-    for (int i = 0; i < argc; ++i) out += textOf(coreOf(ctx), argv[i]);
+    for (int i = 0; i < argc; ++i) {
+      out += textOf(coreOf(ctx), argv[i]);
+      checkBuiltText(out, false);
+    }
+    checkBuiltText(out, true);
     resultText(ctx, out);
   });
 }
@@ -202,7 +220,7 @@ void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc > 2) {
       const double n = numberOf(core, argv[2]);
       if (n < 1) return sqlite3_result_null(ctx);
-      count = std::min(count, static_cast<long long>(n));
+      if (n < static_cast<double>(count)) count = static_cast<long long>(n);
     }
     resultText(ctx, encode(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
   });
@@ -261,8 +279,10 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (std::size_t hit; (hit = s.find(from, at)) != std::string::npos; at = hit + from.size()) {
       out.append(s, at, hit - at);
       out += to;
+      checkBuiltText(out, false);
     }
     out.append(s, at, std::string::npos);
+    checkBuiltText(out, true);
     resultText(ctx, out);
   });
 }
@@ -481,7 +501,16 @@ void numericFn(sqlite3_context* ctx, int argc, sqlite3_value** argv, Op op) {
   });
 }
 
-void absFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::fabs(a); }); }
+void absFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) != SQLITE_INTEGER) {
+    return numericFn(ctx, argc, argv, [](double a, double) { return std::fabs(a); });
+  }
+  guarded(ctx, [&] {
+    const long long v = sqlite3_value_int64(argv[0]);
+    if (v == std::numeric_limits<long long>::min()) return resultNumber(ctx, numbers::wideIntegers(0, v, '-'));
+    sqlite3_result_int64(ctx, v < 0 ? -v : v);
+  });
+}
 void signFn(sqlite3_context* c, int n, sqlite3_value** v) {
   numericFn(c, n, v, [](double a, double) { return a > 0 ? 1.0 : a < 0 ? -1.0 : 0.0; });
 }
@@ -513,6 +542,7 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                             : Op == '-' ? __builtin_sub_overflow(a, b, &r)
                                         : __builtin_mul_overflow(a, b, &r);
       if (!overflow) return sqlite3_result_int64(ctx, r);
+      return resultNumber(ctx, numbers::wideIntegers(a, b, Op));
     }
     Core& core = coreOf(ctx);
     const double a = numberOf(core, argv[0]);
@@ -569,7 +599,7 @@ void addMonthsFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     dates::Civil c = dates::toCivil(std::floor(v));
     const int lastDay = dates::toCivil(dates::fromCivil({c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
     const long long months = c.year * 12LL + (c.month - 1) + integerOf(core, argv[1]);
-    if (months < -4712LL * 12 || months >= 10000LL * 12) dates::outOfRange();
+    if (months < -4711LL * 12 || months >= 10000LL * 12) dates::outOfRange();
     const long long year = months >= 0 ? months / 12 : -((-months + 11) / 12);
     dates::Civil r{static_cast<int>(year), static_cast<int>(months - year * 12) + 1, 1, 0, 0, 0};
     const int targetLast = dates::toCivil(dates::fromCivil({r.month == 12 ? r.year + 1 : r.year, r.month % 12 + 1, 1, 0, 0, 0}) - 1).day;
@@ -671,8 +701,7 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const double day = isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat);
-    resultDate(ctx, day);
+    resultDate(ctx, isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat));
   });
 }
 

@@ -182,6 +182,12 @@ double multiply(double a, double b) {
   return kept(r);
 }
 
+double wideIntegers(long long a, long long b, char op) {
+  const Wide x = a;
+  const Wide y = b;
+  return kept({op == '+' ? x + y : op == '-' ? x - y : x * y, 0});
+}
+
 double mod(double a, double b) {
   Scaled x = scaled(a);
   Scaled y = scaled(b);

@@ -41,6 +41,9 @@ double round(double value, long long places);
 // holds exactly): the engine refuses what it cannot keep.
 double add(double a, double b);
 double multiply(double a, double b);
+// a + b, a - b or a * b ('+', '-', '*') of integers whose result leaves 64
+// bits, kept or refused as above.
+double wideIntegers(long long a, long long b, char op);
 
 // MOD (the remainder of a truncated quotient, with the dividend's sign) and
 // REMAINDER (of the nearest quotient, an even one on a tie), exact on the

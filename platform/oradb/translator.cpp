@@ -438,8 +438,11 @@ class Translator {
   // or by name), 0 when it names none.
   static int outputPosition(const Expr& e, const std::vector<Column>& columns) {
     if (e.kind == ExprKind::Number) {
-      const int n = std::atoi(e.text.c_str());
-      if (n < 1 || n > static_cast<int>(columns.size())) fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
+      int n = 0;
+      const auto [end, failure] = std::from_chars(e.text.data(), e.text.data() + e.text.size(), n);
+      if (failure != std::errc() || n < 1 || n > static_cast<int>(columns.size())) {
+        fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
+      }
       return n;
     }
     if (e.kind != ExprKind::Column || e.names.size() != 1) return 0;
@@ -703,7 +706,7 @@ class Translator {
     const bool leftChar = isCharColumn(l);
     const bool rightChar = isCharColumn(r);
     const bool padded = (leftChar || l.textLiteral) && (rightChar || r.textLiteral);
-    if (leftChar || rightChar) return padded ? " COLLATE RTRIM" : " COLLATE BINARY";
+    if (leftChar || rightChar) return padded ? "" : " COLLATE BINARY";  // a CHAR column brings RTRIM
     return padded ? " COLLATE RTRIM" : "";
   }
 
@@ -770,8 +773,10 @@ class Translator {
         return typed("ora_trim(" + join(args, ", ") + ")", ValueType::Text);
       }
       case ExprKind::Negate: {
+        // SQLite's own minus would read text as 0 and leave 64 bits silently.
         const Gen g = expr(*e.args[0], scope);
-        return typed("-" + operand(g), ValueType::Number, false);
+        if (e.args[0]->kind == ExprKind::Number) return typed("-" + g.sql, ValueType::Number, false);
+        return typed("ora_sub(0, " + g.sql + ")", ValueType::Number);
       }
       case ExprKind::Arithmetic: return arithmetic(e, scope);
       case ExprKind::Concat: {
@@ -822,15 +827,19 @@ class Translator {
       }
       case ExprKind::InList: {
         Gen v = expr(*e.args[0], scope);
-        // The items grouped by how they compare with the value: blank-padded
-        // or not.
+        // The items grouped by how they compare with the value (blank-padded
+        // or not); a text value compared with numbers or dates is converted
+        // once for all items.
         std::map<std::string, std::vector<std::string>> itemsByCollation;
+        Gen converted = v;
         for (std::size_t i = 1; i < e.args.size(); ++i) {
           Gen item = expr(*e.args[i], scope);
           Gen probe = v;
           harmonise(probe, item);
+          if (probe.sql != v.sql) converted = probe;
           itemsByCollation[collation(v, item)].push_back(item.sql);
         }
+        v = converted;
         if (itemsByCollation.size() == 1) {
           const auto& [collate, items] = *itemsByCollation.begin();
           return typed(operand(v) + collate + (e.negated ? " NOT IN (" : " IN (") + join(items, ", ") + ")",
@@ -912,22 +921,29 @@ class Translator {
 
   Gen caseExpression(const Expr& e, const Scope& scope) {
     std::size_t i = 0;
-    std::string sql = "CASE";
     Gen operandGen;
-    if (e.hasOperand) {
-      operandGen = expr(*e.args[i++], scope);
-      sql += " " + operandGen.sql;
-    }
+    if (e.hasOperand) operandGen = expr(*e.args[i++], scope);
     const std::size_t whenEnd = e.args.size() - (e.hasElse ? 1 : 0);
+    std::vector<Gen> whens;
     std::vector<Gen> results;
+    // A simple CASE whose value compares with a WHEN in another collation
+    // (a CHAR value against VARCHAR2) becomes a searched one.
+    bool searched = !e.hasOperand;
     for (; i < whenEnd; i += 2) {
-      Gen when = expr(*e.args[i], scope);
+      whens.push_back(expr(*e.args[i], scope));
       if (e.hasOperand) {
         Gen probe = operandGen;
-        harmonise(probe, when);
+        harmonise(probe, whens.back());
+        searched = searched || !collation(operandGen, whens.back()).empty();
       }
       results.push_back(expr(*e.args[i + 1], scope));
-      sql += "\n  WHEN " + when.sql + " THEN " + results.back().sql;
+    }
+    std::string sql = searched ? "CASE" : "CASE " + operandGen.sql;
+    for (std::size_t k = 0; k < whens.size(); ++k) {
+      const std::string test = e.hasOperand && searched ? operand(operandGen) + collation(operandGen, whens[k]) +
+                                                              " = " + operand(whens[k])
+                                                        : whens[k].sql;
+      sql += "\n  WHEN " + test + " THEN " + results[k].sql;
     }
     if (e.hasElse) {
       results.push_back(expr(*e.args.back(), scope));
@@ -1051,22 +1067,30 @@ class Translator {
     }
     if (name == "NVL" || name == "COALESCE") {
       arity(e, 2, name == "NVL" ? 2 : 1000);
-      const std::vector<Gen> args = arguments(e, scope);
+      std::vector<Gen> args = arguments(e, scope);
+      // NVL gives the second value the type of the first.
+      if (name == "NVL") args[1] = convertTo(args[1], args[0].type);
       out = typed(call("coalesce", args), name == "NVL" ? firstType(args) : commonType(args));
       return true;
     }
     if (name == "NVL2") {
       arity(e, 3, 3);
       const std::vector<Gen> args = arguments(e, scope);
-      out = typed("CASE WHEN " + operand(args[0]) + " IS NOT NULL THEN " + args[1].sql + " ELSE " + args[2].sql +
-                      " END",
+      // The third value takes the type of the second.
+      out = typed("CASE WHEN " + operand(args[0]) + " IS NOT NULL THEN " + args[1].sql + " ELSE " +
+                      convertTo(args[2], args[1].type).sql + " END",
                   firstType({args[1], args[2]}));
       return true;
     }
     if (name == "NULLIF") {
       arity(e, 2, 2);
       const std::vector<Gen> args = arguments(e, scope);
-      out = typed(call("nullif", args), args[0].type);
+      // Oracle compares the two without conversion: they share one type.
+      commonType({args[0], args[1]});
+      if (args[0].type == ValueType::Date && args[1].type == ValueType::Text) {
+        fail(932, "inconsistent datatypes: expected DATE got VARCHAR2");
+      }
+      out = typed("nullif(" + operand(args[0]) + collation(args[0], args[1]) + ", " + args[1].sql + ")", args[0].type);
       return true;
     }
     if (name == "DECODE") {

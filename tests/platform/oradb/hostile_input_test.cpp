@@ -48,10 +48,19 @@ const Hostile kCases[] = {
     {"RpadToThreeHundredMillion", "select length(rpad('x', 300000000, 'y')) from dual", "4000"},
     {"LpadToTenToTheFifteen", "select length(lpad('x', 1e15)) from dual", "4000"},
     {"RpadToTenToTheThirty", "select length(rpad('x', 1e30)) from dual", "4000"},
+    // Texts built by concatenation and REPLACE stop at 4000 characters.
+    {"ReplaceGrowingPastTheLargestText",
+     "select length(replace(replace(rpad('x',4000,'x'),'x',rpad('y',4000,'y')),'y',rpad('z',4000,'z'))) from dual",
+     "ORA-01489: result of string concatenation is too long"},
+    {"ConcatenationPastTheLargestText", "select length(rpad('x',4000,'x')||'y') from dual",
+     "ORA-01489: result of string concatenation is too long"},
+    {"ConcatenationToTheLargestText", "select length(rpad('x',3999,'x')||'é') from dual", "4000"},
     // Dates stay between 4712 BC and 9999.
     {"SysdatePlusTenToTheTwenty", "select to_char(sysdate+1e20,'YYYY-MM-DD') from dual", kDateRange},
     {"SysdatePlusThirteenNines", "select to_char(sysdate+9999999999999,'DDD') from dual", kDateRange},
     {"TheDayAfterTheLastDay", "select to_date('31/12/9999','DD/MM/YYYY') + 1 from dual", kDateRange},
+    {"TheFirstDay", "select count(*) from dual where to_date('01/01/0001','DD/MM/YYYY') - 1721022 is not null", "1"},
+    {"TheDayBeforeTheFirstDay", "select to_date('01/01/0001','DD/MM/YYYY') - 1721023 from dual", kDateRange},
     {"NineThousandYearsBack", "select to_date('01/01/4712','DD/MM/YYYY') - 3500000 from dual", kDateRange},
     {"AddMonthsTenToTheTwenty", "select add_months(sysdate,1e20) from dual", kDateRange},
     {"AddMonthsMinusTenToTheTwenty", "select add_months(sysdate,-1e20) from dual", kDateRange},
@@ -60,6 +69,9 @@ const Hostile kCases[] = {
     // Arguments far beyond any text length.
     {"SubstrFromTenToTheTwenty", "select nvl(substr('abc',1e20),'<none>') from dual", "<none>"},
     {"SubstrFromMinusTenToTheTwenty", "select nvl(substr('abc',-1e20),'<none>') from dual", "<none>"},
+    {"SubstrOfTenToTheTwentyCharacters", "select substr('abc',2,1e20) from dual", "bc"},
+    {"OrderByColumnTenToTheTwenty", "select 1 from dual order by 100000000000000000000",
+     "ORA-01785: ORDER BY item must be the number of a SELECT-list expression"},
     {"InstrFromMinusTenToTheTwenty", "select instr('abc','b',-1e20,1e20) from dual", "0"},
     {"InstrOccurrenceMinusTenToTheTwenty", "select instr('abc','b',1,-1e20) from dual",
      "ORA-01428: argument '-100000000000000000000' is out of range"},
@@ -71,6 +83,17 @@ const Hostile kCases[] = {
     // ROWNUM limits beyond 64 bits.
     {"RownumBelowTenToTheThirty", "select count(*) from (select 1 from dual where rownum <= 1e30)", "1"},
     {"RownumBelowMinusTenToTheThirty", "select count(*) from (select 1 from dual where rownum < -1e30)", "0"},
+    // Integers past 64 bits are kept when 15 digits hold them, else refused.
+    {"AbsOfTheSmallestInteger", "select abs(-9223372036854775807 - 1) from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"MinusTheSmallestInteger", "select -(-9223372036854775807 - 1) from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"AProductPastSixtyFourBits", "select to_char(3037000500 * 3037000500) from dual", "9223372037000250000"},
+    {"AProductPastSixtyFourBitsWithManyDigits", "select 3037000501 * 3037000501 from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"AQuotientWithAnIntegerPartPastFifteenDigits", "select 9007199254740993 / 1 from dual",
+     "ORA-03001: unimplemented feature: numbers of more than 15 significant digits"},
+    {"MinusText", "select -'abc' from dual", "ORA-01722: invalid number"},
     // Numbers stay below 1E126.
     {"ALiteralOfTenToTheTwoHundred", "select 1e200 from dual", "ORA-01426: numeric overflow"},
     {"AQuotientOfTenToTheTwoHundred", "select 1e100/1e-100 from dual", "ORA-01426: numeric overflow"},
