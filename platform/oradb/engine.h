@@ -15,12 +15,12 @@
 // Where the engine knowingly differs from Oracle:
 // - VARCHAR2(n) and CHAR(n) count characters, not bytes.
 // - Numbers are doubles holding 15 significant digits; Oracle carries 38.
-//   Integers keep every digit within 64 bits when written as literals,
-//   stored, or added, subtracted and multiplied with each other. A number
-//   written or converted from text with more digits than that fails with
-//   ORA-03001 instead of changing, and so does a computed result whose
-//   integer part needs more; a computed result's fraction is rounded to 15
-//   significant digits (1/3 is .333333333333333).
+//   Integers keep every digit within 64 bits as literals, in columns and
+//   through +, -, * and SUM of integers. Any other number of more than 15
+//   significant digits (a literal, a text converted, a computed result
+//   whose integer part needs them) fails with ORA-03001 instead of
+//   changing; a computed result's fraction is rounded to 15 significant
+//   digits (1/3 is .333333333333333).
 // - The number format elements C, U and RN fail with ORA-03001; L prints
 //   "$", the session having no currency setting.
 // - Days before 15 October 1582 follow the Gregorian calendar backwards

@@ -549,8 +549,12 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
-    const bool selectAggregates = aggregates_;
     const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
+    // HAVING without GROUP BY makes the rows one group, a group even when
+    // there are no rows; SQLite forms it only for a select list with an
+    // aggregate, so one is added and left out by an enclosing SELECT.
+    const bool hiddenGroup = b.having && b.groupBy.empty() && !aggregates_;
+    if (hiddenGroup) items.push_back("count(*) AS " + quoteIdentifier(uniqueName("ONE_GROUP", sqlNames)));
     aggregates_ = enclosingAggregates;
 
     std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
@@ -567,9 +571,6 @@ class Translator {
     for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
     if (!groups.empty()) sql += "\nGROUP BY " + join(groups, ", ");
     scope.recording = true;
-    // HAVING without GROUP BY makes the block one group, also when the
-    // select list names no aggregate; SQLite needs to be told so.
-    if (b.having && groups.empty() && !selectAggregates) sql += "\nGROUP BY NULL";
     if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
     if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
       unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
@@ -598,6 +599,11 @@ class Translator {
       sql += "\nLIMIT " + limit;
       result.orderedOrLimited = true;
       result.limited = true;
+    }
+    if (hiddenGroup) {
+      std::vector<std::string> names;
+      for (const Column& c : result.columns) names.push_back(quoteIdentifier(c.sqlName));
+      sql = "SELECT " + join(names, ", ") + " FROM (\n" + sql + "\n)";
     }
     result.sql = sql;
     return result;

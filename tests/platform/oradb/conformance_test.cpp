@@ -169,6 +169,9 @@ const Category kCategories[] = {
          {"select dummy from dual having 1 = 1", "ORA-00937: not a single-group group function"},
          {"select count(*) from dual having 1 = 1", "1"},
          {"select 1 from dual having 1 = 1", "1"},
+         {"select 1 from dual where 1 != 1 having count(*) = 0", "1"},
+         {"select count(*) from dual where 1 != 1 having 1 = 1", "0"},
+         {"select 'x' from dual having 1 = 0", "<no row>"},
      }},
 };
 
