@@ -1,0 +1,1 @@
+select lpad('x', 1e15) from dual

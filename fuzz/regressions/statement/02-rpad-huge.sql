@@ -1,0 +1,1 @@
+select length(rpad('x', 300000000, 'y')) from dual

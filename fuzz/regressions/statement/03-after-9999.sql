@@ -1,0 +1,1 @@
+select to_char(to_date('31/12/9999','DD/MM/YYYY') + 1, 'DD/MM/YYYY') from dual

@@ -1,0 +1,1 @@
+select last_day(to_date('01/01/0001','DD/MM/YYYY') - 1) from dual

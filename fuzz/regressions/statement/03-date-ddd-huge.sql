@@ -1,0 +1,1 @@
+select to_char(sysdate+9999999999999,'DDD') from dual

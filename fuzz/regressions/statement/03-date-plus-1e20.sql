@@ -1,0 +1,1 @@
+select to_char(sysdate+1e20,'YYYY-MM-DD') from dual

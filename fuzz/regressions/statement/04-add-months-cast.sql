@@ -1,0 +1,1 @@
+select add_months(date '2024-01-31', 1e20) from dual

@@ -1,0 +1,1 @@
+select instr('abc','b',-1e20,1e20) from dual

@@ -1,0 +1,1 @@
+select substr('abc',1e20) from dual

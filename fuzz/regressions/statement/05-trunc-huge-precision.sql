@@ -1,0 +1,1 @@
+select trunc(1.5, 2147483647) from dual

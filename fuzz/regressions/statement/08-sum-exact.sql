@@ -1,0 +1,1 @@
+select sum(x) from (select 1234567890123456 x from dual union all select 1 from dual)

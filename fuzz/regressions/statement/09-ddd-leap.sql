@@ -1,0 +1,1 @@
+select to_date('2024 366','YYYY DDD') from dual
