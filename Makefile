@@ -42,8 +42,9 @@ fuzz:
 test-sanitized: bootstrap
 	@cmake -S . -B $(BUILD)-sanitized -G Ninja -Wno-dev -DCORVANTA_SANITIZE=ON >/dev/null
 	@cmake --build $(BUILD)-sanitized -j $(JOBS) --target oradb_tests oradb_locale_test fuzz_replay_tests
-	@cd $(BUILD)-sanitized && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-	  ctest --output-on-failure -j $(JOBS) -R '^(Dialect|Engine|Stored/FuzzReplay|Statements|Security|ErpQueries)'
+	@cd $(BUILD)-sanitized/bin && export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 && \
+	  ./oradb_tests --gtest_brief=1 && ./oradb_locale_test --gtest_brief=1 && \
+	  ORADB_TEST_LOCALE=pt_BR.UTF-8 ./oradb_locale_test --gtest_brief=1 && ./fuzz_replay_tests --gtest_brief=1
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-fuzz $(BUILD)-sanitized
