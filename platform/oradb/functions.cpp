@@ -789,29 +789,58 @@ void sumFinal(sqlite3_context* ctx) {
 
 // --- registered routines -----------------------------------------------------
 
+// A routine made callable on one connection, with the argument list its
+// calls fill in place: the values' text buffers are reused from call to
+// call instead of being allocated for every row.
 struct RoutineBinding {
   Core* core;
   const Routine* routine;
+  std::vector<Value> arguments;
+  bool calling = false;  // a call of the same routine inside its body gets a list of its own
 };
 
-Value argumentValue(sqlite3_value* v) {
+void setArgument(Value& out, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Value::ofInteger(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return Value::ofReal(sqlite3_value_double(v));
-    case SQLITE_NULL: return Value::null();
+    case SQLITE_INTEGER: out.kind = Value::Kind::Integer; out.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: out.kind = Value::Kind::Real; out.real = sqlite3_value_double(v); break;
+    case SQLITE_NULL: out.kind = Value::Kind::Null; break;
     default: {
       const unsigned char* t = sqlite3_value_text(v);
-      return Value::ofText(std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))));
+      out.kind = Value::Kind::Text;
+      out.text.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+      return;
     }
+  }
+  out.text.clear();
+}
+
+void fillArguments(std::vector<Value>& args, int argc, sqlite3_value** argv) {
+  args.resize(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) setArgument(args[static_cast<std::size_t>(i)], argv[i]);
+}
+
+Value callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv) {
+  if (binding.calling) {
+    std::vector<Value> args;
+    fillArguments(args, argc, argv);
+    return binding.routine->function(*binding.core, args);
+  }
+  fillArguments(binding.arguments, argc, argv);
+  binding.calling = true;
+  try {
+    Value r = binding.routine->function(*binding.core, binding.arguments);
+    binding.calling = false;
+    return r;
+  } catch (...) {
+    binding.calling = false;
+    throw;
   }
 }
 
 void routineFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  const auto* binding = static_cast<const RoutineBinding*>(sqlite3_user_data(ctx));
+  auto* binding = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
   guarded(ctx, [&] {
-    std::vector<Value> args;
-    for (int i = 0; i < argc; ++i) args.push_back(argumentValue(argv[i]));
-    const Value r = binding->routine->function(*binding->core, args);
+    const Value r = callRoutine(*binding, argc, argv);
     switch (r.kind) {
       case Value::Kind::Null: sqlite3_result_null(ctx); break;
       case Value::Kind::Integer: sqlite3_result_int64(ctx, r.integer); break;
@@ -889,7 +918,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
 }
 
 void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection) {
-  auto* binding = new RoutineBinding{&core, &routine};
+  auto* binding = new RoutineBinding{&core, &routine, {}, false};
   const int flags = SQLITE_UTF8 | (routine.deterministic ? SQLITE_DETERMINISTIC : 0);
   sqlite3_create_function_v2(connection, routine.name.c_str(), routine.argumentCount, flags, binding, routineFn,
                              nullptr, nullptr, [](void* p) { delete static_cast<RoutineBinding*>(p); });
