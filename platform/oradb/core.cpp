@@ -97,6 +97,11 @@ void configureConnection(sqlite3* connection) {
   // for every invoice item, and the default cache sends them back to the
   // file system for each visit.
   sqlite3_exec(connection, "PRAGMA cache_size = -8192", nullptr, nullptr, nullptr);
+  // Sorts and groupings too large for SQLite's in-memory sorter stay in
+  // memory instead of spilling to temporary files: the export's larger
+  // periods otherwise write and reread every company's sort through the
+  // file system.
+  sqlite3_exec(connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
 Core::~Core() {

@@ -28,20 +28,24 @@ enum class Element {
   DayName, DayOfWeek, Hour24, Hour12, Minute, Second, Meridian, FillMode
 };
 
-struct Item {
+}  // namespace
+
+struct MaskItem {
   Element element = Element::Literal;
   std::string literal;  // for Literal
   int letterCase = 0;   // names: 0 upper, 1 capitalised, 2 lower
 };
 
+namespace {
+
 bool startsWith(const std::string& upperMask, std::size_t i, const char* word) {
   return upperMask.compare(i, std::char_traits<char>::length(word), word) == 0;
 }
 
-std::vector<Item> compile(const std::string& mask) {
+std::vector<MaskItem> compile(const std::string& mask) {
   std::string u = mask;
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  std::vector<Item> items;
+  std::vector<MaskItem> items;
   std::size_t i = 0;
   auto letterCase = [&](std::size_t at) {
     const bool first = std::isupper(static_cast<unsigned char>(mask[at])) != 0;
@@ -166,13 +170,22 @@ bool isDateMask(const std::string& mask) {
   return false;
 }
 
+DateMask::DateMask(const std::string& mask) : items_(compile(mask)) {}
+
+DateMask::~DateMask() = default;
+
 std::string format(double julianDay, const std::string& mask) {
+  checked(julianDay);  // a date out of range is that error, whatever the mask
+  return DateMask(mask).format(julianDay);
+}
+
+std::string DateMask::format(double julianDay) const {
   const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
   std::string out;
   bool fill = true;
-  for (const Item& item : compile(mask)) {
+  for (const MaskItem& item : items_) {
     switch (item.element) {
       case Element::Literal: out += item.literal; break;
       case Element::FillMode: fill = !fill; break;
@@ -254,7 +267,7 @@ double parse(const std::string& text, const std::string& mask) {
     }
     return -1;
   };
-  for (const Item& item : compile(mask)) {
+  for (const MaskItem& item : compile(mask)) {
     switch (item.element) {
       case Element::Literal: {
         // Punctuation in the mask matches any punctuation (or none) in the text.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace oradb::dates {
 
@@ -36,6 +37,21 @@ double now();
 // DD, DDD, DY, DAY, D, HH24, HH12, HH, MI, SS, AM/PM, FM, punctuation and
 // "quoted text". Throws ORA-01821 for an element it does not know.
 std::string format(double julianDay, const std::string& mask);
+
+struct MaskItem;
+
+// A TO_CHAR mask compiled once, for formatting many dates with it.
+class DateMask {
+ public:
+  // ORA-01821 for an element it does not know.
+  explicit DateMask(const std::string& mask);
+  ~DateMask();
+  // ORA-01841 for a day outside the range of dates.
+  std::string format(double julianDay) const;
+
+ private:
+  std::vector<MaskItem> items_;
+};
 
 // TO_DATE(text, mask): throws Oracle's conversion errors (ORA-01861,
 // ORA-01843, ORA-01847, ORA-01858, ORA-01830, ...).

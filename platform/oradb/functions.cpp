@@ -10,6 +10,7 @@
 #include <cwctype>
 #include <limits>
 #include <locale.h>
+#include <memory>
 
 #include "platform/oradb/core.h"
 #include "platform/oradb/dates.h"
@@ -206,23 +207,73 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// The byte length of the character that starts at s[i] when it is written
+// as UTF-8 writes it (no overlong or cut-short sequence); 0 otherwise, for
+// the bytes that decode() reads one by one.
+std::size_t utf8Length(const std::string& s, std::size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  }
+  const unsigned char next = static_cast<unsigned char>(s[i + 1]);
+  if ((c == 0xE0 && next < 0xA0) || (c == 0xF0 && next < 0x90)) return 0;  // overlong
+  return n;
+}
+
+// The number of characters of a text written as UTF-8 writes it, or -1
+// when some byte is not, and decode() must read it.
+long long utf8Characters(const std::string& s) {
+  long long characters = 0;
+  for (std::size_t i = 0; i < s.size(); ++characters) {
+    const std::size_t n = utf8Length(s, i);
+    if (n == 0) return -1;
+    i += n;
+  }
+  return characters;
+}
+
+// The byte offset `characters` characters after byte offset `from`, in a
+// text that utf8Characters() counted.
+std::size_t utf8Offset(const std::string& s, std::size_t from, long long characters) {
+  for (; characters > 0; --characters) from += utf8Length(s, from);
+  return from;
+}
+
+// The characters SUBSTR(s, start[, count]) takes of a text of `length`
+// characters, from `first` (0-based); false when it takes none.
+bool substrRange(Core& core, int argc, sqlite3_value** argv, long long length, long long& first, long long& count) {
+  long long start = integerOf(core, argv[1]);
+  if (start == 0) start = 1;
+  if (start < 0) start = length + start + 1;
+  if (start < 1 || start > length) return false;
+  count = length - start + 1;
+  if (argc > 2) {
+    const double n = numberOf(core, argv[2]);
+    if (n < 1) return false;
+    if (n < static_cast<double>(count)) count = static_cast<long long>(n);  // never casts a huge count
+  }
+  first = start - 1;
+  return true;
+}
+
 void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::u32string s = decode(textOf(core, argv[0]));
-    const long long length = static_cast<long long>(s.size());
-    long long start = integerOf(core, argv[1]);
-    if (start == 0) start = 1;
-    if (start < 0) start = length + start + 1;
-    if (start < 1 || start > length) return sqlite3_result_null(ctx);
-    long long count = length - start + 1;
-    if (argc > 2) {
-      const double n = numberOf(core, argv[2]);
-      if (n < 1) return sqlite3_result_null(ctx);
-      if (n < static_cast<double>(count)) count = static_cast<long long>(n);
+    const std::string text = textOf(core, argv[0]);
+    long long first = 0;
+    long long count = 0;
+    if (const long long length = utf8Characters(text); length >= 0) {
+      if (!substrRange(core, argc, argv, length, first, count)) return sqlite3_result_null(ctx);
+      const std::size_t begin = utf8Offset(text, 0, first);
+      return resultText(ctx, text.substr(begin, utf8Offset(text, begin, count) - begin));
     }
-    resultText(ctx, encode(s.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count))));
+    const std::u32string s = decode(text);
+    if (!substrRange(core, argc, argv, static_cast<long long>(s.size()), first, count)) return sqlite3_result_null(ctx);
+    resultText(ctx, encode(s.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count))));
   });
 }
 
@@ -262,7 +313,9 @@ void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void lengthFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    sqlite3_result_int64(ctx, static_cast<long long>(decode(textOf(coreOf(ctx), argv[0])).size()));
+    const std::string text = textOf(coreOf(ctx), argv[0]);
+    const long long length = utf8Characters(text);
+    sqlite3_result_int64(ctx, length >= 0 ? length : static_cast<long long>(decode(text).size()));
   });
 }
 
@@ -385,12 +438,28 @@ void chrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // --- conversions -------------------------------------------------------------
 
+// A date formatted with the mask argument, compiled once and kept with the
+// statement while the argument stays the same (a literal mask is compiled
+// once per statement).
+std::string formattedDate(sqlite3_context* ctx, Core& core, double day, sqlite3_value* mask) {
+  constexpr int kMaskArgument = 1;
+  if (auto* kept = static_cast<const dates::DateMask*>(sqlite3_get_auxdata(ctx, kMaskArgument))) {
+    return kept->format(day);
+  }
+  auto compiled = std::make_unique<dates::DateMask>(textOf(core, mask));
+  std::string text = compiled->format(day);
+  sqlite3_set_auxdata(ctx, kMaskArgument, compiled.release(), [](void* p) { delete static_cast<dates::DateMask*>(p); });
+  return text;
+}
+
 void toCharDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.dateFormat;
-    resultText(ctx, dates::format(numberOf(core, argv[0]), mask));
+    const double day = numberOf(core, argv[0]);
+    if (argc == 1) return resultText(ctx, dates::format(day, core.nls.dateFormat));
+    dates::checked(day);  // a date out of range is that error, whatever the mask
+    resultText(ctx, formattedDate(ctx, core, day, argv[1]));
   });
 }
 
@@ -749,29 +818,58 @@ void sumFinal(sqlite3_context* ctx) {
 
 // --- registered routines -----------------------------------------------------
 
+// A routine made callable on one connection, with the argument list its
+// calls fill in place: the values' text buffers are reused from call to
+// call instead of being allocated for every row.
 struct RoutineBinding {
   Core* core;
   const Routine* routine;
+  std::vector<Value> arguments;
+  bool calling = false;  // a call of the same routine inside its body gets a list of its own
 };
 
-Value argumentValue(sqlite3_value* v) {
+void setArgument(Value& out, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
-    case SQLITE_INTEGER: return Value::ofInteger(sqlite3_value_int64(v));
-    case SQLITE_FLOAT: return Value::ofReal(sqlite3_value_double(v));
-    case SQLITE_NULL: return Value::null();
+    case SQLITE_INTEGER: out.kind = Value::Kind::Integer; out.integer = sqlite3_value_int64(v); break;
+    case SQLITE_FLOAT: out.kind = Value::Kind::Real; out.real = sqlite3_value_double(v); break;
+    case SQLITE_NULL: out.kind = Value::Kind::Null; break;
     default: {
       const unsigned char* t = sqlite3_value_text(v);
-      return Value::ofText(std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))));
+      out.kind = Value::Kind::Text;
+      out.text.assign(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v)));
+      return;
     }
+  }
+  out.text.clear();
+}
+
+void fillArguments(std::vector<Value>& args, int argc, sqlite3_value** argv) {
+  args.resize(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) setArgument(args[static_cast<std::size_t>(i)], argv[i]);
+}
+
+Value callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv) {
+  if (binding.calling) {
+    std::vector<Value> args;
+    fillArguments(args, argc, argv);
+    return binding.routine->function(*binding.core, args);
+  }
+  fillArguments(binding.arguments, argc, argv);
+  binding.calling = true;
+  try {
+    Value r = binding.routine->function(*binding.core, binding.arguments);
+    binding.calling = false;
+    return r;
+  } catch (...) {
+    binding.calling = false;
+    throw;
   }
 }
 
 void routineFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  const auto* binding = static_cast<const RoutineBinding*>(sqlite3_user_data(ctx));
+  auto* binding = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
   guarded(ctx, [&] {
-    std::vector<Value> args;
-    for (int i = 0; i < argc; ++i) args.push_back(argumentValue(argv[i]));
-    const Value r = binding->routine->function(*binding->core, args);
+    const Value r = callRoutine(*binding, argc, argv);
     switch (r.kind) {
       case Value::Kind::Null: sqlite3_result_null(ctx); break;
       case Value::Kind::Integer: sqlite3_result_int64(ctx, r.integer); break;
@@ -849,7 +947,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
 }
 
 void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection) {
-  auto* binding = new RoutineBinding{&core, &routine};
+  auto* binding = new RoutineBinding{&core, &routine, {}, false};
   const int flags = SQLITE_UTF8 | (routine.deterministic ? SQLITE_DETERMINISTIC : 0);
   sqlite3_create_function_v2(connection, routine.name.c_str(), routine.argumentCount, flags, binding, routineFn,
                              nullptr, nullptr, [](void* p) { delete static_cast<RoutineBinding*>(p); });

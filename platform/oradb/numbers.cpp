@@ -1,6 +1,7 @@
 #include "platform/oradb/numbers.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,23 +10,56 @@
 
 namespace oradb::numbers {
 
+namespace {
+
+// 10^0 .. 10^22, each exact in a double.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr double kExactIntegers = 9007199254740992.0;  // 2^53
+
+// The digits of `magnitude`, an integer below 2^53, without trailing zeros.
+void setDigits(Decimal& d, std::uint64_t magnitude) {
+  char buffer[24];
+  char* end = std::to_chars(buffer, buffer + sizeof buffer, magnitude).ptr;
+  d.digits.assign(buffer, end);
+  d.exponent = static_cast<int>(d.digits.size());
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+// The digits of a value that is m / 10^s for an integer m below 10^15 and
+// at most 15 places s, found without text: such a decimal is the only one
+// of 15 significant digits that reads back as the value, so it is what
+// rounding the value to 15 digits gives. False for other values.
+bool shortDecimal(double magnitude, Decimal& d) {
+  for (int places = 1; places <= 15; ++places) {
+    const double m = std::nearbyint(magnitude * kPowersOfTen[places]);
+    if (m >= 1e15) return false;
+    if (m / kPowersOfTen[places] == magnitude) {
+      setDigits(d, static_cast<std::uint64_t>(m));
+      d.exponent -= places;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Decimal decompose(double value) {
   Decimal d;
   if (value == 0.0 || !std::isfinite(value)) return d;
-  if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value)) {
-    // An integer a double holds exactly keeps all its digits.
-    d.negative = value < 0;
-    d.digits = rtl::numtext::fixed(std::fabs(value), 0);
-    d.exponent = static_cast<int>(d.digits.size());
-    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+  d.negative = value < 0;
+  const double magnitude = std::fabs(value);
+  // An integer a double holds exactly keeps all its digits.
+  if (magnitude < kExactIntegers && value == std::trunc(value)) {
+    setDigits(d, static_cast<std::uint64_t>(magnitude));
     return d;
   }
+  if (shortDecimal(magnitude, d)) return d;
   const std::string text = rtl::numtext::scientific(value, 14);  // -d.dddddddddddddde+XX
   const char* p = text.c_str();
-  if (*p == '-') {
-    d.negative = true;
-    ++p;
-  }
+  if (*p == '-') ++p;
+  d.digits.clear();
   for (; *p != 'e'; ++p) {
     if (*p != '.') d.digits += *p;
   }
@@ -36,6 +70,17 @@ Decimal decompose(double value) {
 
 double compose(const Decimal& d) {
   if (d.digits.empty()) return 0.0;
+  // Digits that make an integer below 2^53, scaled by at most 10^22: one
+  // exact operand and one correctly rounded product or quotient, the same
+  // double as reading the text.
+  const long long scale = static_cast<long long>(d.exponent) - static_cast<long long>(d.digits.size());
+  if (d.digits.size() <= 15 && scale >= -22 && scale <= 22) {
+    std::uint64_t m = 0;
+    std::from_chars(d.digits.data(), d.digits.data() + d.digits.size(), m);
+    const double mantissa = static_cast<double>(m);
+    const double magnitude = scale >= 0 ? mantissa * kPowersOfTen[scale] : mantissa / kPowersOfTen[-scale];
+    return d.negative ? -magnitude : magnitude;
+  }
   const std::string text = (d.negative ? "-0." : "0.") + d.digits + "e" + std::to_string(d.exponent);
   double value = 0.0;
   rtl::numtext::parseDouble(text, value);
