@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
@@ -143,6 +144,27 @@ bool containsRownum(const Expr& e) {
   return false;
 }
 
+// True when a column of the expression carries the outer join marker (+).
+bool hasOuterJoinMarker(const Expr& e) {
+  if (e.outerJoin) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && hasOuterJoinMarker(*a)) return true;
+  }
+  return false;
+}
+
+// True when the expression holds a sub-query, an OR or an IN list (where
+// Oracle refuses the outer join marker).
+bool hasKind(const Expr& e, std::initializer_list<ExprKind> kinds) {
+  for (ExprKind k : kinds) {
+    if (e.kind == k) return true;
+  }
+  for (const ExprPtr& a : e.args) {
+    if (a && hasKind(*a, kinds)) return true;
+  }
+  return false;
+}
+
 bool isAggregateName(const std::string& name) {
   return name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
 }
@@ -215,8 +237,11 @@ class Translator {
       const ColumnMeta* meta = table->column(a.column);
       if (meta == nullptr) fail(904, quotedName(a.column) + ": invalid identifier");
       sequencesAllowed_ = true;
-      sets.push_back(quoteIdentifier(meta->name) + " = " + fit(*meta, name, expr(*a.value, scope)));
+      std::string value = fit(*meta, name, expr(*a.value, scope));
       sequencesAllowed_ = false;
+      // SQLite would report the NOT NULL constraint as an insert's.
+      if (meta->notNull) value = "ora_not_null(" + value + ", " + quoteText(quotedName(name + "." + meta->name)) + ")";
+      sets.push_back(quoteIdentifier(meta->name) + " = " + value);
     }
     std::string sql = "UPDATE " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias) +
                       "\nSET " + join(sets, ", ");
@@ -365,6 +390,7 @@ class Translator {
         }
       }
       if (found != nullptr) {
+        noteOuterJoinReference(e, *s, *foundSource);
         Gen g = columnGen(*foundSource, *found);
         if (s->recording && s->aggregateDepth == 0) s->ungrouped.push_back(g.sql);
         return g;
@@ -376,9 +402,64 @@ class Translator {
     fail(904, quotedName(join(n, ".")) + ": invalid identifier");
   }
 
+  // A column marked (+) is allowed only in a WHERE condition of its own
+  // query block; there the columns it meets are noted to build the join.
+  void noteOuterJoinReference(const Expr& e, const Scope& found, const Source& source) {
+    if (outerJoinScope_ == nullptr) {
+      if (e.outerJoin) fail(30563, "outer join operator (+) is not allowed here");
+      return;
+    }
+    if (&found != outerJoinScope_) {
+      if (e.outerJoin) fail(1705, "an outer join cannot be specified on a correlation column");
+      return;
+    }
+    outerJoinReferences_.push_back({static_cast<std::size_t>(&source - found.sources.data()), e.outerJoin});
+  }
+
   // --- queries ---------------------------------------------------------------
 
+  struct CommonTableResult {
+    std::string name;
+    std::string sqlName;
+    std::vector<Column> columns;
+  };
+
+  // WITH: each query named once, in the generated SQL as SQLite's own WITH,
+  // visible to the queries after it and to the main query.
   SelectResult select(const Select& s, const Scope* outer) {
+    if (s.with.empty()) return selectBody(s, outer);
+    const std::size_t visible = commonTables_.size();
+    std::vector<std::string> definitions;
+    for (const CommonTable& table : s.with) {
+      defining_.push_back(table.name);
+      SelectResult r = select(*table.query, nullptr);
+      defining_.pop_back();
+      if (!table.columns.empty()) {
+        if (table.columns.size() != r.columns.size()) {
+          fail(32038, "number of WITH clause column names does not match number of elements in select list");
+        }
+        for (std::size_t i = 0; i < r.columns.size(); ++i) r.columns[i].name = table.columns[i];
+      }
+      CommonTableResult named{table.name, sqlAlias(table.name), r.columns};
+      definitions.push_back(quoteIdentifier(named.sqlName) + " AS (\n" + r.sql + "\n)");
+      commonTables_.push_back(std::move(named));
+    }
+    SelectResult result = selectBody(s, outer);
+    commonTables_.resize(visible);
+    result.sql = "WITH " + join(definitions, ",\n") + "\n" + result.sql;
+    result.orderedOrLimited = true;  // a compound takes it only as a sub-query
+    return result;
+  }
+
+  const CommonTableResult* commonTable(const std::vector<std::string>& names) const {
+    if (names.size() != 1) return nullptr;
+    for (auto it = commonTables_.rbegin(); it != commonTables_.rend(); ++it) {
+      if (it->name == names[0]) return &*it;
+    }
+    return nullptr;
+  }
+
+  SelectResult selectBody(const Select& s, const Scope* outer) {
     if (s.block) return block(*s.block, outer, s.orderBy);
     SelectResult result;
     std::vector<std::string> parts;
@@ -485,14 +566,20 @@ class Translator {
         else if (op == "<=") op = ">=";
         else if (op == ">=") op = "<=";
       }
-      if (op != "<=" && op != "<" && op != "=") unsupported("ROWNUM " + op + " n");
+      if (op != "<=" && op != "<" && op != "=" && op != ">" && op != ">=") unsupported("ROWNUM " + op + " n");
       // ROWNUM counts whole rows: ROWNUM <= 2.5 keeps 2, ROWNUM < 2.5 keeps
       // 2, ROWNUM = 1 keeps the first row and ROWNUM = n for any other n none.
       if (other.kind == ExprKind::Number) {
         double n = 0.0;
         rtl::numtext::parseDouble(other.text, n);  // the lexer's number token
-        const double rows = op == "<=" ? std::floor(n) : op == "<" ? std::ceil(n) - 1 : (n == 1.0 ? 1 : 0);
-        limit = std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 9.0e18)));
+        // ROWNUM > n and ROWNUM >= n: the first row, numbered 1, fails the
+        // test unless every row passes, and so does each later row.
+        const double rows = op == "<=" ? std::floor(n)
+                            : op == "<" ? std::ceil(n) - 1
+                            : op == "=" ? (n == 1.0 ? 1 : 0)
+                            : op == ">" ? (n < 1.0 ? -1 : 0)
+                                        : (n <= 1.0 ? -1 : 0);
+        limit = rows < 0 ? "-1" : std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 9.0e18)));
       } else {
         const Gen n = expr(other, Scope{});
         // SQLite's CAST saturates a value beyond 64 bits; a null limit keeps no row.
@@ -500,8 +587,10 @@ class Translator {
           limit = "max(0, coalesce(CAST(ora_floor(" + n.sql + ") AS INTEGER), 0))";
         } else if (op == "<") {
           limit = "max(0, coalesce(CAST(ora_ceil(" + n.sql + ") - 1 AS INTEGER), 0))";
-        } else {
+        } else if (op == "=") {
           limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
+        } else {
+          limit = "CASE WHEN " + operand(n) + (op == ">" ? " < 1" : " <= 1") + " THEN -1 ELSE 0 END";
         }
       }
     }
@@ -509,10 +598,22 @@ class Translator {
   }
 
   SelectResult block(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy) {
+    const int enclosingWindows = windowsAllowed_;
+    windowsAllowed_ = 0;
+    SelectResult result = blockBody(b, outer, orderBy);
+    windowsAllowed_ = enclosingWindows;
+    return result;
+  }
+
+  SelectResult blockBody(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy) {
     Scope scope;
     scope.outer = outer;
     std::vector<std::string> fromParts;
-    for (const FromItem& item : b.from) fromParts.push_back(fromItem(item, scope));
+    std::vector<std::size_t> firstSources;  // per FROM item, the index of its first source
+    for (const FromItem& item : b.from) {
+      firstSources.push_back(scope.sources.size());
+      fromParts.push_back(fromItem(item, scope));
+    }
 
     std::vector<const Expr*> conditions;
     std::string limit;
@@ -532,7 +633,10 @@ class Translator {
       // query block, when it neither groups nor removes duplicates.
       sequencesAllowed_ = &b == topLevel_ && b.groupBy.empty() && !b.distinct;
       scope.recording = true;
+      const int windows = windowsAllowed_;
+      windowsAllowed_ = 1;
       Gen g = expr(*item.expr, scope);
+      windowsAllowed_ = windows;
       scope.recording = false;
       sequencesAllowed_ = false;
       Column c;
@@ -550,6 +654,10 @@ class Translator {
       result.columns.push_back(c);
     }
     const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
+    if (aggregated && std::any_of(b.items.begin(), b.items.end(),
+                                  [](const SelectItem& i) { return i.expr && containsRownum(*i.expr); })) {
+      unsupported("ROWNUM in the select list of a query block with GROUP BY or aggregates");
+    }
     // HAVING without GROUP BY makes the rows one group, a group even when
     // there are no rows; SQLite forms it only for a select list with an
     // aggregate, so one is added and left out by an enclosing SELECT.
@@ -558,7 +666,7 @@ class Translator {
     aggregates_ = enclosingAggregates;
 
     std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
-    sql += "\nFROM " + join(fromParts, ", ");
+    sql += "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
     if (!conditions.empty()) {
       std::vector<std::string> parts;
       for (const Expr* c : conditions) {
@@ -583,7 +691,10 @@ class Translator {
         if (position > 0) {
           term = quoteIdentifier(result.columns[static_cast<std::size_t>(position - 1)].sqlName);
         } else {
+          const int windows = windowsAllowed_;
+          windowsAllowed_ = 1;
           term = operand(expr(*item.expr, scope));
+          windowsAllowed_ = windows;
         }
         parts.push_back(term + direction(item));
       }
@@ -607,6 +718,78 @@ class Translator {
     }
     result.sql = sql;
     return result;
+  }
+
+  // The FROM list with Oracle's outer joins: each WHERE condition with a
+  // column marked (+) joins that column's table to the tables the condition
+  // names otherwise. The generated SQL lists the other FROM items as they
+  // were written and then LEFT JOINs each outer-joined item, once the items
+  // its conditions name are all there, ON all its conditions. The
+  // conditions used so are taken out of `conditions`.
+  std::string outerJoins(const QueryBlock& b, const Scope& scope, const std::vector<std::string>& fromParts,
+                         const std::vector<std::size_t>& firstSources, std::vector<const Expr*>& conditions) {
+    struct Outer {
+      std::vector<std::string> on;
+      std::set<std::size_t> needs;
+    };
+    std::map<std::size_t, Outer> outer;  // by FROM item
+    auto itemOf = [&](std::size_t source) {
+      return static_cast<std::size_t>(std::upper_bound(firstSources.begin(), firstSources.end(), source) -
+                                      firstSources.begin()) - 1;
+    };
+    std::vector<const Expr*> rest;
+    for (const Expr* c : conditions) {
+      if (!hasOuterJoinMarker(*c)) {
+        rest.push_back(c);
+        continue;
+      }
+      if (hasKind(*c, {ExprKind::Or, ExprKind::InList})) {
+        fail(1719, "outer join operator (+) not allowed in operand of OR or IN");
+      }
+      if (hasKind(*c, {ExprKind::Subquery, ExprKind::InSelect, ExprKind::Exists, ExprKind::Quantified})) {
+        fail(1799, "a column may not be outer-joined to a subquery");
+      }
+      outerJoinScope_ = &scope;
+      outerJoinReferences_.clear();
+      const std::string sql = expr(*c, scope).sql;
+      outerJoinScope_ = nullptr;
+      std::set<std::size_t> marked;
+      std::set<std::size_t> named;
+      for (const auto& [source, isMarked] : outerJoinReferences_) (isMarked ? marked : named).insert(itemOf(source));
+      if (marked.size() > 1) fail(1468, "a predicate may reference only one outer-joined table");
+      const std::size_t item = *marked.begin();
+      if (b.from[item].isJoin()) fail(25156, "old style outer join (+) cannot be used with ANSI joins");
+      named.erase(item);
+      Outer& o = outer[item];
+      o.on.push_back(sql);
+      o.needs.insert(named.begin(), named.end());
+    }
+    conditions = rest;
+    if (outer.empty()) return join(fromParts, ", ");
+    std::vector<std::string> inner;
+    std::set<std::size_t> placed;
+    for (std::size_t i = 0; i < fromParts.size(); ++i) {
+      if (outer.count(i) != 0) continue;
+      if (b.from[i].isJoin()) fail(25156, "old style outer join (+) cannot be used with ANSI joins");
+      inner.push_back(fromParts[i]);
+      placed.insert(i);
+    }
+    if (inner.empty()) {
+      const bool joined = std::any_of(outer.begin(), outer.end(), [](const auto& o) { return !o.second.needs.empty(); });
+      if (joined) fail(1416, "two tables cannot be outer-joined to each other");
+      unsupported("outer join operator (+) on every table of a FROM clause");
+    }
+    std::string sql = join(inner, ", ");
+    while (!outer.empty()) {
+      auto next = std::find_if(outer.begin(), outer.end(), [&](const auto& o) {
+        return std::includes(placed.begin(), placed.end(), o.second.needs.begin(), o.second.needs.end());
+      });
+      if (next == outer.end()) fail(1416, "two tables cannot be outer-joined to each other");
+      sql += "\nLEFT JOIN " + fromParts[next->first] + " ON " + join(next->second.on, " AND ");
+      placed.insert(next->first);
+      outer.erase(next);
+    }
+    return sql;
   }
 
   // Oracle refuses a column outside an aggregate that no GROUP BY
@@ -659,6 +842,15 @@ class Translator {
       SelectResult r = select(*item.subquery, nullptr);
       scope.sources.push_back(derivedSource(r, item.alias));
       return "(\n" + r.sql + "\n) AS " + quoteIdentifier(scope.sources.back().sqlAlias);
+    }
+    if (item.names.size() == 1 && std::find(defining_.begin(), defining_.end(), item.names[0]) != defining_.end()) {
+      unsupported("recursive WITH clause");
+    }
+    if (const CommonTableResult* named = commonTable(item.names)) {
+      SelectResult r;
+      r.columns = named->columns;
+      scope.sources.push_back(derivedSource(r, item.alias.empty() ? named->name : item.alias));
+      return quoteIdentifier(named->sqlName) + " AS " + quoteIdentifier(scope.sources.back().sqlAlias);
     }
     const std::string name = qualify(item.names, catalog_);
     auto table = catalog_.table(name);
@@ -881,7 +1073,13 @@ class Translator {
       }
       case ExprKind::Case: return caseExpression(e, scope);
       case ExprKind::Rownum:
-        unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+        // In a select list (or ORDER BY) ROWNUM numbers the rows as the
+        // WHERE clause passes them, before any ORDER BY of the same block.
+        if (windowsAllowed_ == 0) unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+        return typed("row_number() OVER ()", ValueType::Number);
+      case ExprKind::Quantified: return quantified(e, scope);
+      case ExprKind::Cast: return cast(e, scope);
+      case ExprKind::Extract: return extract(e, scope);
       case ExprKind::Sysdate: {
         Gen g = typed("ora_sysdate()", ValueType::Date);
         return g;
@@ -890,6 +1088,105 @@ class Translator {
       case ExprKind::Sequence: return sequence(e);
     }
     fail(936, "missing expression");
+  }
+
+  // x op ANY (...) and x op ALL (...) with Oracle's three-valued answer:
+  // ANY is true when some comparison is true, else null when some is null,
+  // else false (an empty set gives false); ALL is false when some comparison
+  // is false, else null when some is null, else true.
+  Gen quantified(const Expr& e, const Scope& scope) {
+    const bool all = e.names[0] == "ALL";
+    Gen v = expr(*e.args[0], scope);
+    std::string decisive;  // the comparison that settles the answer
+    std::string unknown;   // the comparison's null test
+    std::string from;
+    auto compare = [&](Gen item) {
+      Gen value = v;
+      harmonise(value, item);
+      const std::string test = operand(value) + collation(value, item) + " " + e.text + " " + operand(item);
+      return std::pair{all ? "NOT (" + test + ")" : test, "(" + test + ") IS NULL"};
+    };
+    if (e.select) {
+      SelectResult r = select(*e.select, &scope);
+      if (r.columns.size() != 1) fail(913, "too many values");
+      const std::string alias = quoteIdentifier(sqlAlias("quantified"));
+      Gen item = typed(alias + "." + quoteIdentifier(r.columns[0].sqlName), r.columns[0].type);
+      item.declared = r.columns[0].declared;
+      std::tie(decisive, unknown) = compare(item);
+      from = " FROM (\n" + r.sql + "\n) AS " + alias + " WHERE ";
+      decisive = "EXISTS (SELECT 1" + from + decisive + ")";
+      unknown = "EXISTS (SELECT 1" + from + unknown + ")";
+    } else {
+      std::vector<std::string> decisives;
+      std::vector<std::string> unknowns;
+      for (std::size_t i = 1; i < e.args.size(); ++i) {
+        auto [d, u] = compare(expr(*e.args[i], scope));
+        decisives.push_back(d);
+        unknowns.push_back(u);
+      }
+      decisive = join(decisives, " OR ");
+      unknown = join(unknowns, " OR ");
+    }
+    return typed("CASE WHEN " + decisive + " THEN " + (all ? "0" : "1") + " WHEN " + unknown + " THEN NULL ELSE " +
+                     (all ? "1" : "0") + " END",
+                 ValueType::Unknown);
+  }
+
+  // CAST(x AS type): numbers rounded to the type's scale and refused beyond
+  // its precision (ORA-01438); text cut to the length, a number's or date's
+  // text refused beyond it (ORA-25137), CHAR padded; a date only from text, a number only from text or numbers.
+  Gen cast(const Expr& e, const Scope& scope) {
+    const Gen v = expr(*e.args[0], scope);
+    ColumnMeta target;
+    describeType(e.text, target);
+    Gen out;
+    switch (target.valueType) {
+      case ValueType::Number: {
+        if (v.type == ValueType::Date) fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+        const Gen n = convertTo(v, ValueType::Number);
+        const bool integer = target.type == "INTEGER";
+        if (target.precision > 0 || integer) {
+          const int precision = integer ? 38 : target.precision;
+          const int scale = integer ? 0 : std::max(target.scale, 0);
+          out = typed("ora_fit_number(" + n.sql + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
+                          ", NULL)",
+                      ValueType::Number);
+        } else {
+          out = typed(n.sql, ValueType::Number, n.atomic);
+        }
+        break;
+      }
+      case ValueType::Text:
+        if (target.length <= 0) unsupported("CAST to " + e.text);
+        out = typed("ora_cast_text(" + convertTo(v, ValueType::Text).sql + ", " + std::to_string(target.length) + ", " +
+                        (target.isChar ? "1" : "0") + ", " + (v.type == ValueType::Text ? "1" : "0") + ")",
+                    ValueType::Text);
+        break;
+      case ValueType::Date:
+        if (v.type == ValueType::Number) fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+        out = convertTo(v, ValueType::Date);
+        out.type = ValueType::Date;
+        break;
+      case ValueType::Unknown: unsupported("CAST to " + e.text);
+    }
+    out.declared = target.type;
+    return out;
+  }
+
+  // EXTRACT(YEAR|MONTH|DAY FROM date); a DATE has no time zone, and Oracle
+  // takes hours, minutes and seconds only from a TIMESTAMP.
+  Gen extract(const Expr& e, const Scope& scope) {
+    const Gen v = expr(*e.args[0], scope);
+    if (e.text != "YEAR" && e.text != "MONTH" && e.text != "DAY") {
+      if (e.text == "HOUR" || e.text == "MINUTE" || e.text == "SECOND" || e.text.rfind("TIMEZONE_", 0) == 0) {
+        fail(30076, "invalid extract field for extract source");
+      }
+      fail(905, "missing keyword");
+    }
+    if (v.type == ValueType::Number) fail(30076, "invalid extract field for extract source");
+    Gen g = typed("ora_extract(" + convertTo(v, ValueType::Date).sql + ", " + quoteText(e.text) + ")", ValueType::Number);
+    g.declared = "NUMBER";
+    return g;
   }
 
   Gen dateLiteral(const std::string& text) {
@@ -1024,11 +1321,79 @@ class Translator {
   }
 
   Gen function(const Expr& e, const Scope& scope) {
+    if (e.over) return analytic(e, scope);
+    if (e.within || (e.names.size() == 1 && e.names[0] == "LISTAGG")) return listagg(e, scope);
     if (e.names.size() == 1) {
       Gen g;
       if (builtin(e, scope, g)) return g;
     }
     return routineCall(e, scope);
+  }
+
+  // An analytic function: SQLite's window functions, with Oracle's order of
+  // NULLs in the window's ORDER BY. Oracle computes them after WHERE, GROUP
+  // BY and HAVING, so only the select list and ORDER BY may hold them.
+  Gen analytic(const Expr& e, const Scope& scope) {
+    if (windowsAllowed_ == 0) fail(30483, "window  functions are not allowed here");
+    const std::string name = e.names.size() == 1 ? e.names[0] : join(e.names, ".");
+    const Window& w = *e.over;
+    const bool ranking = name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK";
+    const bool offset = name == "LAG" || name == "LEAD";
+    if (!ranking && !offset && !isAggregateName(name)) unsupported("analytic function " + name);
+    if ((ranking || offset) && w.orderBy.empty()) fail(30485, "missing ORDER BY expression in the window specification");
+    if (e.distinct && (!w.orderBy.empty() || !isAggregateName(name))) fail(30487, "ORDER BY not allowed here");
+    if (e.distinct) unsupported("DISTINCT in an analytic function");
+    std::vector<Gen> args;
+    windowsAllowed_ = 0;  // no window inside a window
+    if (ranking) {
+      arity(e, 0, 0);
+    } else if (offset) {
+      arity(e, 1, 3);
+      args = arguments(e, scope);
+      if (args.size() == 3) args[2] = convertTo(args[2], args[0].type);
+    } else if (!(name == "COUNT" && e.star)) {
+      arity(e, 1, 1);
+      args = arguments(e, scope);
+    }
+    std::vector<std::string> clauses;
+    std::vector<std::string> partition;
+    for (const ExprPtr& p : w.partitionBy) partition.push_back(expr(*p, scope).sql);
+    if (!partition.empty()) clauses.push_back("PARTITION BY " + join(partition, ", "));
+    std::vector<std::string> order;
+    for (const OrderItem& item : w.orderBy) order.push_back(operand(expr(*item.expr, scope)) + direction(item));
+    if (!order.empty()) clauses.push_back("ORDER BY " + join(order, ", "));
+    if (!w.frame.empty()) clauses.push_back(w.frame);
+    windowsAllowed_ = 1;
+    const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
+    const std::string call = name == "COUNT" && e.star ? "count(*)" : this->call(function, args);
+    const ValueType type = offset || name == "MIN" || name == "MAX" ? args[0].type : ValueType::Number;
+    Gen g = typed(call + " OVER (" + join(clauses, " ") + ")", type);
+    g.declared = typeName(type);
+    return g;
+  }
+
+  // LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY ...): an aggregate
+  // of our own, SQLite's group_concat taking no order.
+  Gen listagg(const Expr& e, const Scope& scope) {
+    if (e.names.size() != 1 || e.names[0] != "LISTAGG") fail(923, "FROM keyword not found where expected");
+    if (!e.within) fail(2000, "missing WITHIN keyword");
+    if (e.over) unsupported("LISTAGG as an analytic function");
+    if (e.distinct) unsupported("LISTAGG (DISTINCT ...)");
+    arity(e, 1, 2);
+    aggregates_ = true;
+    ++scope.aggregateDepth;
+    std::vector<std::string> args{textual(expr(*e.args[0], scope)).sql,
+                                  e.args.size() > 1 ? textual(expr(*e.args[1], scope)).sql : "NULL"};
+    for (const OrderItem& item : e.within->orderBy) {
+      args.push_back(expr(*item.expr, scope).sql);
+      OrderItem::Nulls nulls = item.nulls;
+      if (nulls == OrderItem::Nulls::Default) nulls = item.descending ? OrderItem::Nulls::First : OrderItem::Nulls::Last;
+      args.push_back(std::to_string((item.descending ? 1 : 0) + (nulls == OrderItem::Nulls::First ? 2 : 0)));
+    }
+    --scope.aggregateDepth;
+    Gen g = typed("ora_listagg(" + join(args, ", ") + ")", ValueType::Text);
+    g.declared = "VARCHAR2";
+    return g;
   }
 
   // Oracle's built-in functions. Returns false for a name that is not one.
@@ -1055,13 +1420,14 @@ class Translator {
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kText = {
         {"SUBSTR", {2, 3}}, {"INSTR", {2, 4}}, {"LENGTH", {1, 1}}, {"REPLACE", {2, 3}}, {"LTRIM", {1, 2}},
         {"RTRIM", {1, 2}},  {"LPAD", {2, 3}},  {"RPAD", {2, 3}},   {"UPPER", {1, 1}},   {"LOWER", {1, 1}},
-        {"INITCAP", {1, 1}}, {"CHR", {1, 1}}};
+        {"INITCAP", {1, 1}}, {"CHR", {1, 1}}, {"TRANSLATE", {3, 3}}, {"REGEXP_SUBSTR", {2, 6}},
+        {"REGEXP_INSTR", {2, 7}}, {"REGEXP_REPLACE", {2, 6}}, {"REGEXP_COUNT", {2, 4}}};
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
         {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
         {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
-      const bool numeric = name == "INSTR" || name == "LENGTH";
+      const bool numeric = name == "INSTR" || name == "LENGTH" || name == "REGEXP_INSTR" || name == "REGEXP_COUNT";
       out = typed(call("ora_" + detail::lowerAscii(name), arguments(e, scope), true),
                   numeric ? ValueType::Number : ValueType::Text);
       return true;
@@ -1161,6 +1527,31 @@ class Translator {
       out = typed(call("ora_" + detail::lowerAscii(name) + (date ? "_date" : ""), args), date ? ValueType::Date : ValueType::Number);
       return true;
     }
+    if (name == "CONCAT") {
+      arity(e, 2, 2);
+      out = typed(call("ora_concat", arguments(e, scope), true), ValueType::Text);
+      return true;
+    }
+    if (name == "REGEXP_LIKE") {
+      arity(e, 2, 3);
+      out = typed(call("ora_regexp_like", arguments(e, scope), true) + " = 1", ValueType::Unknown, false);
+      return true;
+    }
+    if (name == "MONTHS_BETWEEN") {
+      arity(e, 2, 2);
+      std::vector<Gen> args = arguments(e, scope);
+      for (Gen& a : args) a = convertTo(a, ValueType::Date);
+      out = typed(call("ora_months_between", args), ValueType::Number);
+      return true;
+    }
+    if (name == "NEXT_DAY") {
+      arity(e, 2, 2);
+      std::vector<Gen> args = arguments(e, scope);
+      args[0] = convertTo(args[0], ValueType::Date);
+      args[1] = textual(args[1]);
+      out = typed(call("ora_next_day", args), ValueType::Date);
+      return true;
+    }
     if (name == "ADD_MONTHS") {
       arity(e, 2, 2);
       out = typed(call("ora_add_months", arguments(e, scope)), ValueType::Date);
@@ -1206,6 +1597,11 @@ class Translator {
   std::set<std::string> sequencesUsed_;
   bool aggregates_ = false;
   int definerRights_ = 0;
+  int windowsAllowed_ = 0;  // analytic functions and ROWNUM's numbering may be written here
+  std::vector<CommonTableResult> commonTables_;
+  std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one
+  const Scope* outerJoinScope_ = nullptr;  // the block whose (+) conditions are being read
+  std::vector<std::pair<std::size_t, bool>> outerJoinReferences_;  // source, marked (+)
 };
 
 }  // namespace
