@@ -463,31 +463,85 @@ void truncRoundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// The first day of the ISO year holding `day` (its week with 4 January,
+// weeks starting on Monday).
+double isoYearStart(double day) {
+  const int year = dates::toCivil(day).year;
+  for (int y : {year + 1, year, year - 1}) {
+    const double jan4 = dates::fromCivil({y, 1, 4, 0, 0, 0});
+    const double monday = jan4 - static_cast<double>(static_cast<long long>(jan4) % 7);
+    if (monday <= day) return monday;
+  }
+  return day;
+}
+
+// The start of the period of a TRUNC/ROUND date format holding `v`, and the
+// start of the next one (for ROUND). D, DY and DAY weeks start on Sunday,
+// the first day of the week in the AMERICA territory.
+struct Period {
+  double start;
+  double next;
+  double middle;  // ROUND goes up from here
+};
+
+Period datePeriod(double v, std::string unit, bool round) {
+  for (char& ch : unit) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const double day = std::floor(v);
+  const dates::Civil c = dates::toCivil(v);
+  auto civil = [](int y, int m, int d) { return dates::fromCivil({y, m, d, 0, 0, 0}); };
+  auto weeks = [&](double first) {  // weeks that start on the weekday of `first`
+    const double start = day - static_cast<double>(((static_cast<long long>(day - first) % 7) + 7) % 7);
+    return Period{start, start + 7, start + 3.5};
+  };
+  if (unit == "CC" || unit == "SCC") {
+    const int first = (c.year - 1 >= 0 ? (c.year - 1) / 100 : (c.year - 100) / 100) * 100 + 1;
+    return {civil(first, 1, 1), civil(first + 100, 1, 1), civil(first + 50, 1, 1)};
+  }
+  if (unit == "SYYYY" || unit == "YYYY" || unit == "YEAR" || unit == "SYEAR" || unit == "YYY" || unit == "YY" ||
+      unit == "Y") {
+    return {civil(c.year, 1, 1), civil(c.year + 1, 1, 1), civil(c.year, 7, 1)};
+  }
+  if (unit == "IYYY" || unit == "IYY" || unit == "IY" || unit == "I") {
+    if (round) detail::unsupported("ROUND of a date to the ISO year");
+    const double start = isoYearStart(day);
+    return {start, isoYearStart(start + 371), start};
+  }
+  if (unit == "Q") {
+    const int first = (c.month - 1) / 3 * 3 + 1;
+    const int nextYear = first == 10 ? c.year + 1 : c.year;
+    return {civil(c.year, first, 1), civil(nextYear, first == 10 ? 1 : first + 3, 1), civil(c.year, first + 1, 16)};
+  }
+  if (unit == "MONTH" || unit == "MON" || unit == "MM" || unit == "RM") {
+    const double next = c.month == 12 ? civil(c.year + 1, 1, 1) : civil(c.year, c.month + 1, 1);
+    return {civil(c.year, c.month, 1), next, civil(c.year, c.month, 16)};
+  }
+  if (unit == "WW") return weeks(civil(c.year, 1, 1));
+  if (unit == "IW") return weeks(isoYearStart(day));
+  if (unit == "W") return weeks(civil(c.year, c.month, 1));
+  if (unit == "DDD" || unit == "DD" || unit == "J") return {day, day + 1, day + 0.5};
+  if (unit == "DAY" || unit == "DY" || unit == "D") return weeks(civil(2024, 3, 3));  // a Sunday
+  if (unit == "HH" || unit == "HH12" || unit == "HH24") {
+    const double start = day + c.hour / 24.0;
+    return {start, start + 1 / 24.0, start + 1 / 48.0};
+  }
+  if (unit == "MI") {
+    const double start = day + (c.hour * 60 + c.minute) / 1440.0;
+    return {start, start + 1 / 1440.0, start + 1 / 2880.0};
+  }
+  fail(1899, "bad precision specifier");
+}
+
+// TRUNC(date, format) and ROUND(date, format); the format defaults to DD.
 template <bool Round>
 void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const double v = numberOf(core, argv[0]);
-    std::string unit = argc > 1 ? textOf(core, argv[1]) : "DD";
-    for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    dates::Civil c = dates::toCivil(v);
-    if (unit == "DD" || unit == "DDD" || unit == "J") {
-      return resultDate(ctx, std::floor(Round ? v + 0.5 : v));
-    }
-    if (Round) fail(1899, "bad precision specifier");
-    if (unit == "MM" || unit == "MON" || unit == "MONTH") {
-      c = {c.year, c.month, 1, 0, 0, 0};
-    } else if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "RR" || unit == "Y") {
-      c = {c.year, 1, 1, 0, 0, 0};
-    } else if (unit == "HH" || unit == "HH24" || unit == "HH12") {
-      c.minute = c.second = 0;
-    } else if (unit == "MI") {
-      c.second = 0;
-    } else {
-      fail(1899, "bad precision specifier");
-    }
-    resultDate(ctx, dates::fromCivil(c));
+    const double v = dates::wholeSeconds(numberOf(core, argv[0]));
+    const Period p = datePeriod(v, argc > 1 ? textOf(core, argv[1]) : "DD", Round);
+    // Whole seconds of the day keep the comparison with the middle exact.
+    const bool up = Round && std::llround((v - p.middle) * 86400.0) >= 0;
+    resultDate(ctx, up ? p.next : p.start);
   });
 }
 

@@ -169,6 +169,30 @@ bool isAggregateName(const std::string& name) {
   return name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
 }
 
+bool isAggregate(const Expr& e) {
+  return e.kind == ExprKind::Function && e.names.size() == 1 && !e.over &&
+         (isAggregateName(e.names[0]) || e.names[0] == "LISTAGG");
+}
+
+// True when an aggregate occurs in the expression (sub-queries aside).
+bool containsAggregate(const Expr& e) {
+  if (isAggregate(e)) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && containsAggregate(*a)) return true;
+  }
+  return false;
+}
+
+// True when a column occurs in the expression outside every aggregate.
+bool columnOutsideAggregates(const Expr& e) {
+  if (isAggregate(e)) return false;
+  if (e.kind == ExprKind::Column) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && columnOutsideAggregates(*a)) return true;
+  }
+  return false;
+}
+
 class Translator {
  public:
   Translator(const std::string& text, Catalog& catalog) : text_(text), catalog_(catalog) {}
@@ -624,6 +648,9 @@ class Translator {
     std::set<std::string> sqlNames;
     const bool enclosingAggregates = aggregates_;
     aggregates_ = false;
+    NestedAggregates nested;
+    NestedAggregates* const enclosingNested = nested_;
+    nested_ = b.groupBy.empty() ? nullptr : &nested;
     for (const SelectItem& item : b.items) {
       if (item.star) {
         expandStar(item, scope, result.columns, items, sqlNames);
@@ -653,6 +680,7 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
+    nested_ = nullptr;
     const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
     if (aggregated && std::any_of(b.items.begin(), b.items.end(),
                                   [](const SelectItem& i) { return i.expr && containsRownum(*i.expr); })) {
@@ -665,21 +693,34 @@ class Translator {
     if (hiddenGroup) items.push_back("count(*) AS " + quoteIdentifier(uniqueName("ONE_GROUP", sqlNames)));
     aggregates_ = enclosingAggregates;
 
-    std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
-    sql += "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+    std::string groupsSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
     if (!conditions.empty()) {
       std::vector<std::string> parts;
       for (const Expr* c : conditions) {
         const Gen g = expr(*c, scope);
         parts.push_back(conditions.size() > 1 ? operand(g) : g.sql);
       }
-      sql += "\nWHERE " + join(parts, " AND ");
+      groupsSql += "\nWHERE " + join(parts, " AND ");
     }
     std::vector<std::string> groups;
     for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
-    if (!groups.empty()) sql += "\nGROUP BY " + join(groups, ", ");
+    if (!groups.empty()) groupsSql += "\nGROUP BY " + join(groups, ", ");
     scope.recording = true;
-    if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
+    if (b.having) groupsSql += "\nHAVING " + condition(*b.having, scope);
+    std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
+    if (nested.inner.empty()) {
+      sql += groupsSql;
+    } else {
+      // Aggregates of aggregates: the groups with the inner aggregates,
+      // then the outer ones over all groups, one row.
+      if (!orderBy.empty()) unsupported("ORDER BY with nested aggregates");
+      for (const SelectItem& item : b.items) {
+        if (item.star || columnOutsideAggregates(*item.expr)) fail(937, "not a single-group group function");
+      }
+      sql += "\nFROM (\nSELECT " + join(nested.inner, ", ") + groupsSql + "\n) AS " + quoteIdentifier(nested.alias);
+      result.singleRow = true;
+    }
+    nested_ = enclosingNested;
     if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
       unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
     }
@@ -705,7 +746,7 @@ class Translator {
     if (aggregated) checkGrouping(scope.ungrouped, groups);
     const bool dualAlone = b.from.size() == 1 && !b.from[0].isJoin() && !b.from[0].subquery &&
                            qualify(b.from[0].names, catalog_) == "SYS.DUAL";
-    result.singleRow = (aggregated && groups.empty()) || dualAlone;
+    result.singleRow = result.singleRow || (aggregated && groups.empty()) || dualAlone;
     if (!limit.empty()) {
       sql += "\nLIMIT " + limit;
       result.orderedOrLimited = true;
@@ -1396,6 +1437,27 @@ class Translator {
     return g;
   }
 
+  // The argument of an aggregate over aggregates (MAX(COUNT(*))): computed
+  // per group by an inner query, whose column the outer aggregate reads.
+  Gen nestedArgument(const Expr& arg, const Scope& scope) {
+    if (nested_ == nullptr && scope.aggregateDepth == 0 && !nestingAggregates_) {
+      fail(978, "nested group function without GROUP BY");
+    }
+    if (nested_ == nullptr || scope.aggregateDepth > 0 || nestingAggregates_) {
+      fail(935, "group function is nested too deeply");
+    }
+    NestedAggregates& n = *nested_;
+    if (n.alias.empty()) n.alias = sqlAlias("groups");
+    nestingAggregates_ = true;
+    const Gen inner = expr(arg, scope);
+    nestingAggregates_ = false;
+    const std::string column = "N" + std::to_string(n.inner.size() + 1);
+    n.inner.push_back(inner.sql + " AS " + quoteIdentifier(column));
+    Gen g = typed(quoteIdentifier(n.alias) + "." + quoteIdentifier(column), inner.type);
+    g.declared = inner.declared;
+    return g;
+  }
+
   // Oracle's built-in functions. Returns false for a name that is not one.
   bool builtin(const Expr& e, const Scope& scope, Gen& out) {
     const std::string& name = e.names[0];
@@ -1406,9 +1468,14 @@ class Translator {
         out = typed("count(*)", ValueType::Number);
       } else {
         arity(e, 1, 1);
-        ++scope.aggregateDepth;
-        const Gen a = expr(*e.args[0], scope);
-        --scope.aggregateDepth;
+        Gen a;
+        if (containsAggregate(*e.args[0])) {
+          a = nestedArgument(*e.args[0], scope);
+        } else {
+          ++scope.aggregateDepth;
+          a = expr(*e.args[0], scope);
+          --scope.aggregateDepth;
+        }
         const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
         out = typed(function + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
                     name == "MIN" || name == "MAX" ? a.type : ValueType::Number);
@@ -1600,6 +1667,12 @@ class Translator {
   int windowsAllowed_ = 0;  // analytic functions and ROWNUM's numbering may be written here
   std::vector<CommonTableResult> commonTables_;
   std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one
+  struct NestedAggregates {
+    std::string alias;               // the inner query's
+    std::vector<std::string> inner;  // its select list: the outer aggregates' arguments
+  };
+  NestedAggregates* nested_ = nullptr;  // of the select list being translated, when it groups
+  bool nestingAggregates_ = false;
   const Scope* outerJoinScope_ = nullptr;  // the block whose (+) conditions are being read
   std::vector<std::pair<std::size_t, bool>> outerJoinReferences_;  // source, marked (+)
 };

@@ -107,6 +107,34 @@ const Category kCategories[] = {
          {"select to_date('2024-03-05 x','YYYY-MM-DD') from dual",
           "ORA-01830: date format picture ends before converting entire input string"},
      }},
+    {"DateRounding", '.', ',',
+     {
+         {"select to_char(round(date '2000-10-27', 'YEAR'), 'YYYY-MM-DD') from dual", "2001-01-01"},
+         {"select to_char(trunc(date '1992-10-27', 'YEAR'), 'YYYY-MM-DD') from dual", "1992-01-01"},
+         {"select to_char(trunc(date '2024-05-20', 'Q'), 'YYYY-MM-DD')||' '||to_char(round(date '2024-05-16', 'Q'), "
+          "'YYYY-MM-DD')||' '||to_char(round(date '2024-05-15', 'Q'), 'YYYY-MM-DD') from dual",
+          "2024-04-01 2024-07-01 2024-04-01"},
+         {"select to_char(round(date '2024-03-16', 'MM'), 'YYYY-MM-DD')||' '||to_char(round(date '2024-03-15' + 0.99, "
+          "'MON'), 'YYYY-MM-DD') from dual",
+          "2024-04-01 2024-03-01"},
+         {"select to_char(trunc(date '2024-03-07', 'IW'), 'YYYY-MM-DD') from dual", "2024-03-04"},
+         {"select to_char(trunc(date '2021-01-02', 'IYYY'), 'YYYY-MM-DD') from dual", "2019-12-30"},
+         {"select to_char(trunc(date '2023-03-08', 'WW'), 'YYYY-MM-DD') from dual", "2023-03-05"},
+         {"select to_char(trunc(date '2024-03-08', 'W'), 'YYYY-MM-DD')||' '||to_char(trunc(date '2024-03-07', 'W'), "
+          "'YYYY-MM-DD') from dual",
+          "2024-03-08 2024-03-01"},
+         {"select to_char(trunc(date '2024-03-07', 'DAY'), 'YYYY-MM-DD')||' '||to_char(round(date '2024-03-06' + 0.5, "
+          "'D'), 'YYYY-MM-DD') from dual",
+          "2024-03-03 2024-03-10"},
+         {"select to_char(round(to_date('2024-03-05 10:30:00', 'YYYY-MM-DD HH24:MI:SS'), 'HH'), 'HH24:MI')||' '||"
+          "to_char(trunc(to_date('2024-03-05 10:30:59', 'YYYY-MM-DD HH24:MI:SS'), 'MI'), 'HH24:MI:SS') from dual",
+          "11:00 10:30:00"},
+         {"select to_char(round(date '2024-03-05' + 0.5), 'YYYY-MM-DD') from dual", "2024-03-06"},
+         {"select to_char(trunc(date '2024-03-05', 'CC'), 'YYYY-MM-DD')||' '||to_char(round(date '2051-01-01', 'CC'), "
+          "'YYYY-MM-DD')||' '||to_char(round(date '2050-12-31', 'CC'), 'YYYY-MM-DD') from dual",
+          "2001-01-01 2101-01-01 2001-01-01"},
+         {"select trunc(date '2024-03-05', 'XX') from dual", "ORA-01899: bad precision specifier"},
+     }},
     {"Conversions", '.', ',',
      {
          {"select trunc(8632.13,2)*100 from dual", "863213"},
@@ -242,6 +270,12 @@ const Category kCategories[] = {
           "ORA-30483: window  functions are not allowed here"},
          {"select rank() over (partition by deptno) from s.emp",
           "ORA-30485: missing ORDER BY expression in the window specification"},
+         {"select max(count(*)) from s.emp group by deptno", "3"},
+         {"select max(sum(sal)) - min(sum(sal)) from s.emp group by deptno", "7675"},
+         {"select avg(max(sal)) from s.emp where deptno is not null group by deptno", "3200"},
+         {"select deptno, max(count(*)) from s.emp group by deptno", "ORA-00937: not a single-group group function"},
+         {"select max(count(*)) from s.emp", "ORA-00978: nested group function without GROUP BY"},
+         {"select max(max(count(*))) from s.emp group by deptno", "ORA-00935: group function is nested too deeply"},
          {"select listagg(ename, ',') within group (order by ename) from s.emp where deptno = 20", "FORD,JONES,SCOTT"},
          {"select deptno, listagg(ename, '; ') within group (order by sal desc, ename) from s.emp "
           "where deptno is not null group by deptno order by 1",
