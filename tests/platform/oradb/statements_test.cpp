@@ -131,7 +131,7 @@ const BadStatement kBadStatements[] = {
     {"select to_date('31/02/2024','DD/MM/YYYY') from dual", "ORA-01839: date not valid for month specified"},
     {"select to_date('32/01/2024','DD/MM/YYYY') from dual",
      "ORA-01847: day of month must be between 1 and last day of month"},
-    {"select to_char(sysdate,'YYYY-QQ') from dual", "ORA-01821: date format not recognized"},
+    {"select to_char(sysdate,'YYYY-KK') from dual", "ORA-01821: date format not recognized"},
     {"select case when 1 = 1 then 1 else 'a' end from dual", "ORA-00932: inconsistent datatypes: expected NUMBER got VARCHAR2"},
     {"select 1 from dual union all select 1, 2 from dual", "ORA-01789: query block has incorrect number of result columns"},
     {"select id, count(*) from s.t", "ORA-00937: not a single-group group function"},
