@@ -91,6 +91,8 @@ struct FromItem {
   std::unique_ptr<FromItem> right;
   JoinKind join = JoinKind::Inner;
   ExprPtr on;
+  std::vector<std::string> usingColumns;  // JOIN ... USING (columns)
+  bool natural = false;                   // NATURAL JOIN: USING the columns both sides have
   bool isJoin() const { return left != nullptr; }
 };
 

@@ -48,8 +48,8 @@
 //   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
 //   NLS_NUMERIC_CHARACTERS, and NLS_DATE_LANGUAGE AMERICAN or ENGLISH only.
-// - Not translated (ORA-03001): recursive WITH, JOIN ... USING, NATURAL
-//   JOIN, (+) on every table of a FROM clause, analytic functions other
+// - Not translated (ORA-03001): recursive WITH, (+) on every table of a
+//   FROM clause, analytic functions other
 //   than ROW_NUMBER, RANK, DENSE_RANK, LAG, LEAD, SUM, COUNT, AVG, MIN and
 //   MAX, DISTINCT in an analytic function, window offsets other than number
 //   literals, LISTAGG with DISTINCT, ON OVERFLOW or OVER, ORDER BY with

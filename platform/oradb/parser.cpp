@@ -321,7 +321,8 @@ class Parser {
     FromItem item = tableReference();
     for (;;) {
       JoinKind kind;
-      if (peek().isWord("NATURAL")) unsupported("NATURAL JOIN");
+      const bool natural = acceptWord("NATURAL");
+      if (natural && peek().isWord("CROSS")) fail(905, "missing keyword");
       if (acceptWord("JOIN")) {
         kind = JoinKind::Inner;
       } else if (acceptWord("INNER")) {
@@ -336,16 +337,21 @@ class Parser {
         expectWord("JOIN");
         kind = w == "LEFT" ? JoinKind::Left : w == "RIGHT" ? JoinKind::Right : JoinKind::Full;
       } else {
+        if (natural) missing("JOIN");
         break;
       }
       FromItem join;
       join.join = kind;
+      join.natural = natural;
       join.left = std::make_unique<FromItem>(std::move(item));
       join.right = std::make_unique<FromItem>(tableReference());
-      if (kind != JoinKind::Cross) {
-        if (peek().isWord("USING")) unsupported("JOIN ... USING");
-        expectWord("ON");
-        join.on = condition();
+      if (kind != JoinKind::Cross && !natural) {
+        if (acceptWord("USING")) {
+          join.usingColumns = columnList();
+        } else {
+          expectWord("ON");
+          join.on = condition();
+        }
       }
       item = std::move(join);
     }

@@ -69,6 +69,7 @@ struct Column {
   std::string sqlName;  // name in the generated SQL
   ValueType type = ValueType::Unknown;
   std::string declared;
+  std::string expression;  // a joined USING column: its SQL, when not a column of sqlAlias
 };
 
 struct Source {
@@ -78,6 +79,7 @@ struct Source {
   std::string sqlAlias;
   std::vector<Column> columns;
   bool hasRowid = false;
+  std::set<std::string> joinedColumns;  // USING columns: named only unqualified, through the join
 };
 
 struct Scope {
@@ -372,11 +374,12 @@ class Translator {
     s.schema = qualifiedName.substr(0, qualifiedName.find('.'));
     s.sqlAlias = sqlAlias(s.alias);
     s.hasRowid = true;
-    for (const ColumnMeta& c : table.columns) s.columns.push_back({c.name, c.name, c.valueType, c.type});
+    for (const ColumnMeta& c : table.columns) s.columns.push_back({c.name, c.name, c.valueType, c.type, {}});
     return s;
   }
 
   Gen columnGen(const Source& s, const Column& c) {
+    if (!c.expression.empty()) return typed(c.expression, c.type, false);
     Gen g = typed(quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(c.sqlName), c.type);
     g.declared = c.declared;
     return g;
@@ -408,6 +411,10 @@ class Translator {
       for (const Source* source : qualified) {
         for (const Column& c : source->columns) {
           if (c.name != name) continue;
+          if (source->joinedColumns.count(name) != 0) {
+            if (n.size() > 1) fail(25154, "column part of USING clause cannot have qualifier");
+            continue;
+          }
           if (found != nullptr) fail(918, "column ambiguously defined");
           found = &c;
           foundSource = source;
@@ -861,6 +868,7 @@ class Translator {
       if (!take) continue;
       matched = true;
       for (const Column& c : s.columns) {
+        if (q.empty() && s.joinedColumns.count(c.name) != 0) continue;
         Column out = c;
         out.sqlName = uniqueName(c.name, sqlNames);
         items.push_back(columnGen(s, c).sql + " AS " + quoteIdentifier(out.sqlName));
@@ -872,11 +880,18 @@ class Translator {
 
   std::string fromItem(const FromItem& item, Scope& scope) {
     if (item.isJoin()) {
+      const std::size_t leftBegin = scope.sources.size();
       const std::string left = fromItem(*item.left, scope);
+      const std::size_t rightBegin = scope.sources.size();
       const std::string right = fromItem(*item.right, scope);
       static const char* const kJoins[] = {"JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN"};
       std::string sql = left + "\n" + kJoins[static_cast<int>(item.join)] + " " + right;
       if (item.on) sql += " ON " + condition(*item.on, scope);
+      if (item.natural || !item.usingColumns.empty()) {
+        const std::vector<std::string> columns =
+            item.natural ? commonColumns(scope, leftBegin, rightBegin) : item.usingColumns;
+        sql += columns.empty() ? " ON 1 = 1" : " ON " + joinUsing(item.join, columns, scope, leftBegin, rightBegin);
+      }
       return sql;
     }
     if (item.subquery) {
@@ -913,6 +928,65 @@ class Translator {
     }
     scope.sources.push_back(tableSource(*table, item.names.back(), item.alias, name));
     return quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources.back().sqlAlias);
+  }
+
+  // The one visible column of that name among sources [begin, end), or null.
+  static std::pair<Source*, const Column*> visibleColumn(Scope& scope, std::size_t begin, std::size_t end,
+                                                       const std::string& name) {
+    std::pair<Source*, const Column*> found{nullptr, nullptr};
+    for (std::size_t i = begin; i < end; ++i) {
+      Source& s = scope.sources[i];
+      if (s.joinedColumns.count(name) != 0) continue;
+      for (const Column& c : s.columns) {
+        if (c.name != name) continue;
+        if (found.second != nullptr) fail(918, "column ambiguously defined");
+        found = {&s, &c};
+      }
+    }
+    return found;
+  }
+
+  // NATURAL JOIN's columns: those of the right side the left side has too.
+  static std::vector<std::string> commonColumns(Scope& scope, std::size_t leftBegin, std::size_t rightBegin) {
+    std::vector<std::string> names;
+    for (std::size_t i = rightBegin; i < scope.sources.size(); ++i) {
+      for (const Column& c : scope.sources[i].columns) {
+        if (scope.sources[i].joinedColumns.count(c.name) == 0 &&
+            visibleColumn(scope, leftBegin, rightBegin, c.name).second != nullptr) {
+          names.push_back(c.name);
+        }
+      }
+    }
+    return names;
+  }
+
+  // JOIN ... USING (columns): each column equal on both sides; afterwards
+  // the column is named without qualifier and stands for the left side's
+  // value (the right side's in a RIGHT JOIN, the one present in a FULL JOIN).
+  std::string joinUsing(JoinKind kind, const std::vector<std::string>& columns, Scope& scope, std::size_t leftBegin,
+                        std::size_t rightBegin) {
+    Source joined;
+    joined.sqlAlias = sqlAlias("using");
+    std::vector<std::string> conditions;
+    for (const std::string& name : columns) {
+      auto [leftSource, leftColumn] = visibleColumn(scope, leftBegin, rightBegin, name);
+      auto [rightSource, rightColumn] = visibleColumn(scope, rightBegin, scope.sources.size(), name);
+      if (leftColumn == nullptr || rightColumn == nullptr) fail(904, quotedName(name) + ": invalid identifier");
+      Gen l = columnGen(*leftSource, *leftColumn);
+      Gen r = columnGen(*rightSource, *rightColumn);
+      Column c = *leftColumn;
+      c.expression = kind == JoinKind::Right ? r.sql
+                     : kind == JoinKind::Full ? "coalesce(" + l.sql + ", " + r.sql + ")"
+                                              : l.sql;
+      harmonise(l, r);
+      conditions.push_back(operand(l) + collation(l, r) + " = " + operand(r));
+      leftSource->joinedColumns.insert(name);
+      rightSource->joinedColumns.insert(name);
+      joined.columns.push_back(c);
+    }
+    // Listed first by SELECT *, as Oracle lists them.
+    scope.sources.insert(scope.sources.begin() + static_cast<std::ptrdiff_t>(leftBegin), joined);
+    return join(conditions, " AND ");
   }
 
   Source derivedSource(const SelectResult& r, const std::string& alias) {

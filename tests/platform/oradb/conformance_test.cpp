@@ -250,6 +250,15 @@ const Category kCategories[] = {
           "where e.deptno is null order by 1",
           "MILLER|<null> / <null>|OPERATIONS"},
          {"select count(*) from s.dept a cross join s.dept b", "16"},
+         {"select deptno, e.ename, d.dname from s.emp e join s.dept d using (deptno) where deptno = 30 order by 2",
+          "30|ALLEN|SALES / 30|WARD|SALES"},
+         {"select deptno, ename from s.emp full join s.dept using (deptno) where ename is null or deptno is null "
+          "order by 1",
+          "40|<null> / <null>|MILLER"},
+         {"select e.deptno from s.emp e join s.dept d using (deptno)",
+          "ORA-25154: column part of USING clause cannot have qualifier"},
+         {"select count(*) from s.emp natural join s.dept", "7"},
+         {"select * from s.dept join s.dept d2 using (deptno, dname) where deptno = 10", "10|ACCOUNTING"},
      }},
     {"WithClause", '.', ',',
      {
