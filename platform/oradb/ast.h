@@ -42,7 +42,13 @@ enum class ExprKind {
   Sysdate,
   User,
   Sequence,    // names: the sequence's name parts; text: NEXTVAL or CURRVAL
+  Quantified,  // x op ANY|ALL (...): text: the operator; names[0]: ANY or ALL;
+               // args: x, items... or select
+  Cast,        // CAST(args[0] AS text), text the type as normalised by the parser
+  Extract,     // EXTRACT(text FROM args[0]); text: YEAR, MONTH, DAY, HOUR, ...
 };
+
+struct Window;
 
 struct Expr;
 using ExprPtr = std::unique_ptr<Expr>;
@@ -58,6 +64,9 @@ struct Expr {
   bool star = false;
   bool hasOperand = false;
   bool hasElse = false;
+  bool outerJoin = false;          // a column marked (+)
+  std::unique_ptr<Window> over;    // an analytic function's OVER (...)
+  std::unique_ptr<Window> within;  // LISTAGG's WITHIN GROUP (ORDER BY ...)
   std::size_t begin = 0;  // source span, for names of unaliased columns
   std::size_t end = 0;
 };
@@ -82,6 +91,8 @@ struct FromItem {
   std::unique_ptr<FromItem> right;
   JoinKind join = JoinKind::Inner;
   ExprPtr on;
+  std::vector<std::string> usingColumns;  // JOIN ... USING (columns)
+  bool natural = false;                   // NATURAL JOIN: USING the columns both sides have
   bool isJoin() const { return left != nullptr; }
 };
 
@@ -102,9 +113,25 @@ struct OrderItem {
   enum class Nulls { Default, First, Last } nulls = Nulls::Default;
 };
 
+// An analytic window: OVER (PARTITION BY ... ORDER BY ... frame), or the
+// ordering of WITHIN GROUP.
+struct Window {
+  std::vector<ExprPtr> partitionBy;
+  std::vector<OrderItem> orderBy;
+  std::string frame;  // "ROWS BETWEEN ... AND ...", as SQLite writes it; empty for the default
+};
+
+// WITH name [(columns)] AS (query)
+struct CommonTable {
+  std::string name;
+  std::vector<std::string> columns;
+  SelectPtr query;
+};
+
 // A query: one block, or a compound of terms joined by set operators, with
 // an optional ORDER BY.
 struct Select {
+  std::vector<CommonTable> with;
   std::unique_ptr<QueryBlock> block;
   std::vector<SelectPtr> terms;
   std::vector<SetOperator> operators;  // operators[i] joins terms[i] and terms[i + 1]
@@ -223,10 +250,16 @@ struct TransactionStatement {
   bool commit = true;
 };
 
+// ALTER SESSION SET parameter = value
+struct AlterSessionStatement {
+  std::string parameter;  // upper case
+  std::string value;      // as written
+};
+
 using ParsedStatement =
     std::variant<QueryStatement, InsertStatement, UpdateStatement, DeleteStatement, CreateTableStatement,
                  CreateIndexStatement, CreateSequenceStatement, CreateViewStatement, CreateUserStatement,
                  CreateRoleStatement, GrantStatement, SetRoleStatement, BlockStatement, DropStatement,
-                 TransactionStatement>;
+                 TransactionStatement, AlterSessionStatement>;
 
 }  // namespace oradb

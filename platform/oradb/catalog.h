@@ -26,6 +26,7 @@ struct ColumnMeta {
   int scale = -1;
   int length = 0;      // VARCHAR2(n) and CHAR(n)
   bool isChar = false;
+  bool notNull = false;
 };
 
 // Parses a declared Oracle type into `column` (type, valueType, sizes).

@@ -146,12 +146,13 @@ std::shared_ptr<const TableMeta> Core::table(const std::string& qualifiedName) {
   if (auto it = tables_.find(qualifiedName); it != tables_.end()) return it->second;
   auto meta = std::make_shared<TableMeta>();
   meta->name = qualifiedName;
-  Query columns(db, "SELECT name, type FROM pragma_table_info(?1) ORDER BY cid");
+  Query columns(db, "SELECT name, type, \"notnull\" FROM pragma_table_info(?1) ORDER BY cid");
   columns.bind(1, qualifiedName);
   while (columns.step()) {
     ColumnMeta c;
     c.name = columns.text(0);
     describeType(columns.text(1), c);
+    c.notNull = columns.text(2) == "1";
     meta->columns.push_back(c);
   }
   if (meta->columns.empty()) {

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 #include "platform/oradb/errors.h"
@@ -25,8 +26,12 @@ const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSD
 
 enum class Element {
   Literal, Year4, Round4, Year2, Round2, Month, MonthAbbrev, MonthName, Day, DayOfYear, DayAbbrev,
-  DayName, DayOfWeek, Hour24, Hour12, Minute, Second, Meridian, FillMode
+  DayName, DayOfWeek, Hour24, Hour12, Minute, Second, Meridian, FillMode,
+  Quarter, JulianDay, IsoWeek, IsoYear4, IsoYear3, IsoYear2, IsoYear1, WeekOfYear, WeekOfMonth
 };
+
+// TH and SP after a number element: an ordinal suffix, the number spelled.
+enum Suffix { kNone = 0, kOrdinal = 1, kSpelled = 2 };
 
 }  // namespace
 
@@ -34,6 +39,8 @@ struct MaskItem {
   Element element = Element::Literal;
   std::string literal;  // for Literal
   int letterCase = 0;   // names: 0 upper, 1 capitalised, 2 lower
+  int suffix = kNone;
+  bool upperSuffix = true;  // TH as written: "TH" or "th"
 };
 
 namespace {
@@ -61,7 +68,10 @@ std::vector<MaskItem> compile(const std::string& mask) {
                 {"DD", Element::Day},           {"DAY", Element::DayName},   {"DY", Element::DayAbbrev},
                 {"D", Element::DayOfWeek},      {"HH24", Element::Hour24},   {"HH12", Element::Hour12},
                 {"HH", Element::Hour12},        {"SS", Element::Second},     {"AM", Element::Meridian},
-                {"PM", Element::Meridian},      {"FM", Element::FillMode}};
+                {"PM", Element::Meridian},      {"FM", Element::FillMode},   {"Q", Element::Quarter},
+                {"J", Element::JulianDay},      {"IYYY", Element::IsoYear4}, {"IYY", Element::IsoYear3},
+                {"IW", Element::IsoWeek},       {"IY", Element::IsoYear2},   {"I", Element::IsoYear1},
+                {"WW", Element::WeekOfYear},    {"W", Element::WeekOfMonth}};
   while (i < u.size()) {
     const char c = u[i];
     if (c == '"') {
@@ -82,6 +92,16 @@ std::vector<MaskItem> compile(const std::string& mask) {
       if (startsWith(u, i, w.word)) {
         items.push_back({w.element, {}, letterCase(i)});
         i += std::char_traits<char>::length(w.word);
+        for (const char* suffix : {"SPTH", "THSP", "SP", "TH"}) {
+          if (!startsWith(u, i, suffix)) continue;
+          const std::size_t th = u.find("TH", i);
+          items.back().suffix = (std::char_traits<char>::length(suffix) == 4 ? kOrdinal | kSpelled
+                                 : suffix[0] == 'S'                          ? kSpelled
+                                                                             : kOrdinal);
+          items.back().upperSuffix = th >= i + 4 || std::isupper(static_cast<unsigned char>(mask[th])) != 0;
+          i += std::char_traits<char>::length(suffix);
+          break;
+        }
         matched = true;
         break;
       }
@@ -100,7 +120,7 @@ std::string cased(std::string upper, int letterCase) {
   return upper;
 }
 
-std::string padded(int value, int width, bool fill) {
+std::string padded(long long value, int width, bool fill) {
   std::string s = std::to_string(value);
   if (!fill) return s;
   while (static_cast<int>(s.size()) < width) s.insert(s.begin(), '0');
@@ -108,6 +128,52 @@ std::string padded(int value, int width, bool fill) {
 }
 
 int currentYear() { return toCivil(now()).year; }
+
+// A number in English words, as SP writes it: TWO THOUSAND TWENTY-FOUR.
+std::string spelled(long long n) {
+  static const char* const kOnes[] = {"ZERO",    "ONE",     "TWO",       "THREE",    "FOUR",
+                                      "FIVE",    "SIX",     "SEVEN",     "EIGHT",    "NINE",
+                                      "TEN",     "ELEVEN",  "TWELVE",    "THIRTEEN", "FOURTEEN",
+                                      "FIFTEEN", "SIXTEEN", "SEVENTEEN", "EIGHTEEN", "NINETEEN"};
+  static const char* const kTens[] = {"", "", "TWENTY", "THIRTY", "FORTY", "FIFTY", "SIXTY", "SEVENTY", "EIGHTY", "NINETY"};
+  if (n < 20) return kOnes[n];
+  if (n < 100) return std::string(kTens[n / 10]) + (n % 10 != 0 ? std::string("-") + kOnes[n % 10] : "");
+  for (const auto& [size, word] : {std::pair{1000000LL, "MILLION"}, {1000LL, "THOUSAND"}, {100LL, "HUNDRED"}}) {
+    if (n >= size) return spelled(n / size) + " " + word + (n % size != 0 ? " " + spelled(n % size) : "");
+  }
+  return {};
+}
+
+// The ordinal form of a spelled number: FIVE -> FIFTH, TWENTY -> TWENTIETH.
+std::string spelledOrdinal(std::string words) {
+  static const std::pair<const char*, const char*> kIrregular[] = {
+      {"ONE", "FIRST"}, {"TWO", "SECOND"}, {"THREE", "THIRD"}, {"FIVE", "FIFTH"},
+      {"EIGHT", "EIGHTH"}, {"NINE", "NINTH"}, {"TWELVE", "TWELFTH"}};
+  const std::size_t start = words.find_last_of(" -") == std::string::npos ? 0 : words.find_last_of(" -") + 1;
+  const std::string last = words.substr(start);
+  for (const auto& [word, ordinal] : kIrregular) {
+    if (last == word) return words.substr(0, start) + ordinal;
+  }
+  if (last.back() == 'Y') return words.substr(0, words.size() - 1) + "IETH";
+  return words + "TH";
+}
+
+// A number element's text with its TH and SP suffixes.
+std::string numberText(const MaskItem& item, long long value, int width, bool fill) {
+  if ((item.suffix & kSpelled) != 0) {
+    std::string words = spelled(value);
+    if ((item.suffix & kOrdinal) != 0) words = spelledOrdinal(words);
+    return cased(words, item.letterCase);
+  }
+  std::string text = padded(static_cast<int>(value), width, fill);
+  if ((item.suffix & kOrdinal) != 0) {
+    const long long tens = value % 100;
+    const long long ones = value % 10;
+    std::string th = tens >= 11 && tens <= 13 ? "TH" : ones == 1 ? "ST" : ones == 2 ? "ND" : ones == 3 ? "RD" : "TH";
+    text += item.upperSuffix ? th : cased(th, 2);
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -170,6 +236,23 @@ bool isDateMask(const std::string& mask) {
   return false;
 }
 
+namespace {
+
+int dayOfYear(double julianDay, const Civil& c) {
+  return static_cast<int>(std::floor(julianDay) - fromCivil({c.year, 1, 1, 0, 0, 0})) + 1;
+}
+
+// The ISO year and week of a day: weeks start on Monday, week 1 holds 4 January.
+std::pair<int, int> isoWeek(long long day) {
+  const long long monday = day - day % 7;  // a chronological day number modulo 7 is 0 on Monday
+  const int year = toCivil(static_cast<double>(monday + 3)).year;  // the week's Thursday decides
+  const long long jan4 = static_cast<long long>(fromCivil({year, 1, 4, 0, 0, 0}));
+  const long long firstMonday = jan4 - jan4 % 7;
+  return {year, static_cast<int>((monday - firstMonday) / 7) + 1};
+}
+
+}  // namespace
+
 DateMask::DateMask(const std::string& mask) : items_(compile(mask)) {}
 
 DateMask::~DateMask() = default;
@@ -192,10 +275,10 @@ std::string DateMask::format(double julianDay) const {
       // The year elements print the year's number without a sign: the year
       // before 1 is 1 BC, printed 0001 (the calendar counts 0 for it).
       case Element::Year4:
-      case Element::Round4: out += padded(c.year > 0 ? c.year : 1 - c.year, 4, fill); break;
+      case Element::Round4: out += numberText(item, c.year > 0 ? c.year : 1 - c.year, 4, fill); break;
       case Element::Year2:
-      case Element::Round2: out += padded((c.year > 0 ? c.year : 1 - c.year) % 100, 2, true); break;
-      case Element::Month: out += padded(c.month, 2, fill); break;
+      case Element::Round2: out += numberText(item, (c.year > 0 ? c.year : 1 - c.year) % 100, 2, true); break;
+      case Element::Month: out += numberText(item, c.month, 2, fill); break;
       case Element::MonthAbbrev: out += cased(std::string(kMonths[c.month - 1]).substr(0, 3), item.letterCase); break;
       case Element::MonthName: {
         std::string name = cased(kMonths[c.month - 1], item.letterCase);
@@ -203,12 +286,8 @@ std::string DateMask::format(double julianDay) const {
         out += name;
         break;
       }
-      case Element::Day: out += padded(c.day, 2, fill); break;
-      case Element::DayOfYear: {
-        const double jan1 = fromCivil({c.year, 1, 1, 0, 0, 0});
-        out += padded(static_cast<int>(std::floor(julianDay) - jan1) + 1, 3, fill);
-        break;
-      }
+      case Element::Day: out += numberText(item, c.day, 2, fill); break;
+      case Element::DayOfYear: out += numberText(item, dayOfYear(julianDay, c), 3, fill); break;
       case Element::DayAbbrev: out += cased(std::string(kDays[weekday]).substr(0, 3), item.letterCase); break;
       case Element::DayName: {
         std::string name = cased(kDays[weekday], item.letterCase);
@@ -216,12 +295,28 @@ std::string DateMask::format(double julianDay) const {
         out += name;
         break;
       }
-      case Element::DayOfWeek: out += std::to_string(weekday + 1); break;
-      case Element::Hour24: out += padded(c.hour, 2, fill); break;
-      case Element::Hour12: out += padded(c.hour % 12 == 0 ? 12 : c.hour % 12, 2, fill); break;
-      case Element::Minute: out += padded(c.minute, 2, fill); break;
-      case Element::Second: out += padded(c.second, 2, fill); break;
+      case Element::DayOfWeek: out += numberText(item, weekday + 1, 1, fill); break;
+      case Element::Hour24: out += numberText(item, c.hour, 2, fill); break;
+      case Element::Hour12: out += numberText(item, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, fill); break;
+      case Element::Minute: out += numberText(item, c.minute, 2, fill); break;
+      case Element::Second: out += numberText(item, c.second, 2, fill); break;
       case Element::Meridian: out += cased(c.hour < 12 ? "AM" : "PM", item.letterCase); break;
+      case Element::Quarter: out += numberText(item, (c.month - 1) / 3 + 1, 1, fill); break;
+      case Element::JulianDay: out += numberText(item, dayCount, 7, fill); break;
+      case Element::WeekOfYear: out += numberText(item, (dayOfYear(julianDay, c) - 1) / 7 + 1, 2, fill); break;
+      case Element::WeekOfMonth: out += numberText(item, (c.day - 1) / 7 + 1, 1, fill); break;
+      case Element::IsoWeek: out += numberText(item, isoWeek(dayCount).second, 2, fill); break;
+      case Element::IsoYear4:
+      case Element::IsoYear3:
+      case Element::IsoYear2:
+      case Element::IsoYear1: {
+        static const int kDigits[] = {4, 3, 2, 1};
+        const int digits = kDigits[static_cast<int>(item.element) - static_cast<int>(Element::IsoYear4)];
+        const int year = isoWeek(dayCount).first;
+        const int shown = digits == 4 ? year : year % (digits == 3 ? 1000 : digits == 2 ? 100 : 10);
+        out += numberText(item, shown, digits, digits < 4 || fill);
+        break;
+      }
     }
   }
   return out;
@@ -268,6 +363,7 @@ double parse(const std::string& text, const std::string& mask) {
     return -1;
   };
   for (const MaskItem& item : compile(mask)) {
+    if (item.suffix != kNone) detail::unsupported("TH and SP in a TO_DATE format");
     switch (item.element) {
       case Element::Literal: {
         // Punctuation in the mask matches any punctuation (or none) in the text.
@@ -286,7 +382,7 @@ double parse(const std::string& text, const std::string& mask) {
       case Element::Year4: c.year = number(4).first; break;
       case Element::Round4:
       case Element::Round2: {
-        const auto [value, digits] = number(item.element == Element::Round4 ? 4 : 2);
+        const auto [value, digits] = number(4);  // RR takes a four-digit year as it is
         if (digits > 2) {
           c.year = value;
         } else {
@@ -298,9 +394,35 @@ double parse(const std::string& text, const std::string& mask) {
       }
       case Element::Year2: c.year = currentYear() / 100 * 100 + number(2).first; break;
       case Element::Month:
+        // MM takes a month's name or abbreviation as well.
+        skipBlanks();
+        if (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0) {
+          int k = name(kMonths, 12, false);
+          if (k < 0) k = name(kMonths, 12, true);
+          if (k < 0) fail(1843, "not a valid month");
+          c.month = k + 1;
+          break;
+        }
         c.month = number(2).first;
         if (c.month < 1 || c.month > 12) fail(1843, "not a valid month");
         break;
+      case Element::JulianDay: {
+        const auto [value, digits] = number(7);
+        if (value < 1 || value > 5373484) fail(1854, "julian date must be between 1 and 5373484");
+        const Civil j = toCivil(static_cast<double>(value));
+        c.year = j.year;
+        c.month = j.month;
+        c.day = j.day;
+        break;
+      }
+      case Element::Quarter:
+      case Element::IsoWeek:
+      case Element::IsoYear4:
+      case Element::IsoYear3:
+      case Element::IsoYear2:
+      case Element::IsoYear1:
+      case Element::WeekOfYear:
+      case Element::WeekOfMonth: fail(1820, "format code cannot appear in date input format");
       case Element::MonthAbbrev:
       case Element::MonthName: {
         int k = name(kMonths, 12, false);

@@ -34,8 +34,10 @@ double wholeSeconds(double julianDay);
 double now();
 
 // TO_CHAR(date, mask) with the elements YYYY, RRRR, YY, RR, MM, MON, MONTH,
-// DD, DDD, DY, DAY, D, HH24, HH12, HH, MI, SS, AM/PM, FM, punctuation and
-// "quoted text". Throws ORA-01821 for an element it does not know.
+// DD, DDD, DY, DAY, D, HH24, HH12, HH, MI, SS, AM/PM, Q, J, WW, W, IW, IYYY,
+// IYY, IY, I, FM, the suffixes TH, SP, SPTH and THSP after a number,
+// punctuation and "quoted text". Throws ORA-01821 for an element it does
+// not know.
 std::string format(double julianDay, const std::string& mask);
 
 struct MaskItem;
@@ -54,7 +56,9 @@ class DateMask {
 };
 
 // TO_DATE(text, mask): throws Oracle's conversion errors (ORA-01861,
-// ORA-01843, ORA-01847, ORA-01858, ORA-01830, ...).
+// ORA-01843, ORA-01847, ORA-01858, ORA-01830, ...). Matches as Oracle
+// does: punctuation matches any punctuation, RR takes four digits, MM a
+// month's name; Q, WW, W, IW and the ISO years fail with ORA-01820.
 double parse(const std::string& text, const std::string& mask);
 
 // True when the mask holds a date element (YYYY, MM, DD, HH24, ...), so

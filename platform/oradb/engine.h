@@ -41,6 +41,23 @@
 //   Dates run from 1 January 4712 BC to 31 December 9999 (ORA-01841
 //   beyond). Numbers stay below 1E126 in magnitude (ORA-01426 beyond);
 //   results below 1E-130 are 0.
+// - Regular expressions run on PCRE2: an alternation takes its first
+//   branch that matches where POSIX takes the longest; inside brackets a
+//   backslash stands for itself; Perl's (?...) groups fail with ORA-12725.
+// - The week of TRUNC and ROUND with D, DY and DAY starts on Sunday (the
+//   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
+// - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
+//   NLS_NUMERIC_CHARACTERS, and NLS_DATE_LANGUAGE AMERICAN or ENGLISH only.
+// - Not translated (ORA-03001): recursive WITH, (+) on every table of a
+//   FROM clause, analytic functions other
+//   than ROW_NUMBER, RANK, DENSE_RANK, LAG, LEAD, SUM, COUNT, AVG, MIN and
+//   MAX, DISTINCT in an analytic function, window offsets other than number
+//   literals, LISTAGG with DISTINCT, ON OVERFLOW or OVER, ORDER BY with
+//   aggregates of aggregates, ROWNUM filters other than =, <, <=, > and >=
+//   and any ROWNUM filter in a query block with ORDER BY, GROUP BY,
+//   DISTINCT or aggregates (an inline view with the ORDER BY is the top-N
+//   form that works), ROWNUM in the select list of such a block.
+// - LISTAGG orders text by its bytes (Oracle's BINARY sort).
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

@@ -17,6 +17,7 @@
 #include "platform/oradb/errors.h"
 #include "platform/oradb/number_format.h"
 #include "platform/oradb/numbers.h"
+#include "platform/oradb/regexp.h"
 #include "platform/oradb/routines.h"
 
 namespace oradb {
@@ -531,31 +532,85 @@ void truncRoundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// The first day of the ISO year holding `day` (its week with 4 January,
+// weeks starting on Monday).
+double isoYearStart(double day) {
+  const int year = dates::toCivil(day).year;
+  for (int y : {year + 1, year, year - 1}) {
+    const double jan4 = dates::fromCivil({y, 1, 4, 0, 0, 0});
+    const double monday = jan4 - static_cast<double>(static_cast<long long>(jan4) % 7);
+    if (monday <= day) return monday;
+  }
+  return day;
+}
+
+// The start of the period of a TRUNC/ROUND date format holding `v`, and the
+// start of the next one (for ROUND). D, DY and DAY weeks start on Sunday,
+// the first day of the week in the AMERICA territory.
+struct Period {
+  double start;
+  double next;
+  double middle;  // ROUND goes up from here
+};
+
+Period datePeriod(double v, std::string unit, bool round) {
+  for (char& ch : unit) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const double day = std::floor(v);
+  const dates::Civil c = dates::toCivil(v);
+  auto civil = [](int y, int m, int d) { return dates::fromCivil({y, m, d, 0, 0, 0}); };
+  auto weeks = [&](double first) {  // weeks that start on the weekday of `first`
+    const double start = day - static_cast<double>(((static_cast<long long>(day - first) % 7) + 7) % 7);
+    return Period{start, start + 7, start + 3.5};
+  };
+  if (unit == "CC" || unit == "SCC") {
+    const int first = (c.year - 1 >= 0 ? (c.year - 1) / 100 : (c.year - 100) / 100) * 100 + 1;
+    return {civil(first, 1, 1), civil(first + 100, 1, 1), civil(first + 50, 1, 1)};
+  }
+  if (unit == "SYYYY" || unit == "YYYY" || unit == "YEAR" || unit == "SYEAR" || unit == "YYY" || unit == "YY" ||
+      unit == "Y") {
+    return {civil(c.year, 1, 1), civil(c.year + 1, 1, 1), civil(c.year, 7, 1)};
+  }
+  if (unit == "IYYY" || unit == "IYY" || unit == "IY" || unit == "I") {
+    if (round) detail::unsupported("ROUND of a date to the ISO year");
+    const double start = isoYearStart(day);
+    return {start, isoYearStart(start + 371), start};
+  }
+  if (unit == "Q") {
+    const int first = (c.month - 1) / 3 * 3 + 1;
+    const int nextYear = first == 10 ? c.year + 1 : c.year;
+    return {civil(c.year, first, 1), civil(nextYear, first == 10 ? 1 : first + 3, 1), civil(c.year, first + 1, 16)};
+  }
+  if (unit == "MONTH" || unit == "MON" || unit == "MM" || unit == "RM") {
+    const double next = c.month == 12 ? civil(c.year + 1, 1, 1) : civil(c.year, c.month + 1, 1);
+    return {civil(c.year, c.month, 1), next, civil(c.year, c.month, 16)};
+  }
+  if (unit == "WW") return weeks(civil(c.year, 1, 1));
+  if (unit == "IW") return weeks(isoYearStart(day));
+  if (unit == "W") return weeks(civil(c.year, c.month, 1));
+  if (unit == "DDD" || unit == "DD" || unit == "J") return {day, day + 1, day + 0.5};
+  if (unit == "DAY" || unit == "DY" || unit == "D") return weeks(civil(2024, 3, 3));  // a Sunday
+  if (unit == "HH" || unit == "HH12" || unit == "HH24") {
+    const double start = day + c.hour / 24.0;
+    return {start, start + 1 / 24.0, start + 1 / 48.0};
+  }
+  if (unit == "MI") {
+    const double start = day + (c.hour * 60 + c.minute) / 1440.0;
+    return {start, start + 1 / 1440.0, start + 1 / 2880.0};
+  }
+  fail(1899, "bad precision specifier");
+}
+
+// TRUNC(date, format) and ROUND(date, format); the format defaults to DD.
 template <bool Round>
 void truncRoundDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const double v = numberOf(core, argv[0]);
-    std::string unit = argc > 1 ? textOf(core, argv[1]) : "DD";
-    for (char& c : unit) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    dates::Civil c = dates::toCivil(v);
-    if (unit == "DD" || unit == "DDD" || unit == "J") {
-      return resultDate(ctx, std::floor(Round ? v + 0.5 : v));
-    }
-    if (Round) fail(1899, "bad precision specifier");
-    if (unit == "MM" || unit == "MON" || unit == "MONTH") {
-      c = {c.year, c.month, 1, 0, 0, 0};
-    } else if (unit == "YYYY" || unit == "YEAR" || unit == "YY" || unit == "RR" || unit == "Y") {
-      c = {c.year, 1, 1, 0, 0, 0};
-    } else if (unit == "HH" || unit == "HH24" || unit == "HH12") {
-      c.minute = c.second = 0;
-    } else if (unit == "MI") {
-      c.second = 0;
-    } else {
-      fail(1899, "bad precision specifier");
-    }
-    resultDate(ctx, dates::fromCivil(c));
+    const double v = dates::wholeSeconds(numberOf(core, argv[0]));
+    const Period p = datePeriod(v, argc > 1 ? textOf(core, argv[1]) : "DD", Round);
+    // Whole seconds of the day keep the comparison with the middle exact.
+    const bool up = Round && std::llround((v - p.middle) * 86400.0) >= 0;
+    resultDate(ctx, up ? p.next : p.start);
   });
 }
 
@@ -816,6 +871,395 @@ void sumFinal(sqlite3_context* ctx) {
   });
 }
 
+// SUM over a moving window: a row leaving the window is taken off again.
+// The count of values in the window tells when it holds none.
+struct WindowSum {
+  Sum sum;
+  long long values;
+};
+
+void windowSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (isNull(argv[0])) return;
+  auto* state = static_cast<WindowSum*>(sqlite3_aggregate_context(ctx, sizeof(WindowSum)));
+  if (state == nullptr) return sqlite3_result_error_nomem(ctx);
+  ++state->values;
+  sumStep(ctx, argc, argv);
+}
+
+void windowSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return;
+    auto* state = static_cast<WindowSum*>(sqlite3_aggregate_context(ctx, sizeof(WindowSum)));
+    if (state == nullptr) return sqlite3_result_error_nomem(ctx);
+    Sum& sum = state->sum;
+    sum.any = --state->values > 0;
+    long long next = 0;
+    if (!sum.decimal && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        !__builtin_sub_overflow(sum.integer, sqlite3_value_int64(argv[0]), &next)) {
+      sum.integer = next;
+      return;
+    }
+    if (!sum.decimal) {
+      sum.decimal = true;
+      sum.value = static_cast<double>(sum.integer);
+    }
+    sum.value = numbers::add(sum.value, -numberOf(coreOf(ctx), argv[0]));
+  });
+}
+
+// LISTAGG(value, delimiter, key1, flags1, ...): the values in the order of
+// the keys (flags: 1 descending, 2 nulls first), nulls left out, joined by
+// the delimiter; ORA-01489 beyond 4000 characters. SQLite hands the state
+// over zero-filled, so it holds a pointer to the rows, freed by the final call.
+struct ListaggRow {
+  std::string value;
+  std::vector<sqlite3_value*> keys;
+};
+struct Listagg {
+  std::vector<ListaggRow> rows;
+  std::string delimiter;
+  std::vector<int> flags;
+};
+
+void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    auto** state = static_cast<Listagg**>(sqlite3_aggregate_context(ctx, sizeof(Listagg*)));
+    if (state == nullptr) return sqlite3_result_error_nomem(ctx);
+    if (*state == nullptr) {
+      *state = new Listagg;
+      (*state)->delimiter = textOf(coreOf(ctx), argv[1]);
+      for (int i = 3; i < argc; i += 2) (*state)->flags.push_back(sqlite3_value_int(argv[i]));
+    }
+    if (isNull(argv[0])) return;
+    ListaggRow row{textOf(coreOf(ctx), argv[0]), {}};
+    for (int i = 2; i < argc; i += 2) row.keys.push_back(sqlite3_value_dup(argv[i]));
+    (*state)->rows.push_back(std::move(row));
+  });
+}
+
+// Oracle's order of two sort keys: numbers by value, text by its bytes.
+int compareKeys(sqlite3_value* a, sqlite3_value* b, int flags) {
+  const bool aNull = isNull(a);
+  const bool bNull = isNull(b);
+  if (aNull || bNull) {
+    if (aNull && bNull) return 0;
+    return (aNull == ((flags & 2) != 0)) ? -1 : 1;
+  }
+  int order = 0;
+  if (isNumeric(a) && isNumeric(b)) {
+    const double x = sqlite3_value_double(a);
+    const double y = sqlite3_value_double(b);
+    order = x < y ? -1 : x > y ? 1 : 0;
+  } else {
+    const std::string x(reinterpret_cast<const char*>(sqlite3_value_text(a)), static_cast<std::size_t>(sqlite3_value_bytes(a)));
+    const std::string y(reinterpret_cast<const char*>(sqlite3_value_text(b)), static_cast<std::size_t>(sqlite3_value_bytes(b)));
+    order = x.compare(y) < 0 ? -1 : x.compare(y) > 0 ? 1 : 0;
+  }
+  return (flags & 1) != 0 ? -order : order;
+}
+
+void listaggFinal(sqlite3_context* ctx) {
+  auto** state = static_cast<Listagg**>(sqlite3_aggregate_context(ctx, 0));
+  std::unique_ptr<Listagg> owned(state == nullptr ? nullptr : *state);
+  guarded(ctx, [&] {
+    if (!owned) return sqlite3_result_null(ctx);
+    std::stable_sort(owned->rows.begin(), owned->rows.end(), [&](const ListaggRow& a, const ListaggRow& b) {
+      for (std::size_t k = 0; k < a.keys.size(); ++k) {
+        const int order = compareKeys(a.keys[k], b.keys[k], owned->flags[k]);
+        if (order != 0) return order < 0;
+      }
+      return false;
+    });
+    std::string out;
+    for (std::size_t i = 0; i < owned->rows.size(); ++i) {
+      if (i > 0) out += owned->delimiter;
+      out += owned->rows[i].value;
+      checkBuiltText(out, false);
+    }
+    checkBuiltText(out, true);
+    resultText(ctx, out);
+  });
+  if (owned) {
+    for (ListaggRow& row : owned->rows) {
+      for (sqlite3_value* key : row.keys) sqlite3_value_free(key);
+    }
+  }
+}
+
+// --- functions of report and lookup SQL --------------------------------------
+
+// TRANSLATE(s, from, to): each character of `from` becomes the character at
+// its place in `to`, or goes when `to` is shorter.
+void translateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::u32string from = decode(textOf(core, argv[1]));
+    const std::u32string to = decode(textOf(core, argv[2]));
+    std::u32string out;
+    for (char32_t c : decode(textOf(core, argv[0]))) {
+      const std::size_t at = from.find(c);
+      if (at == std::u32string::npos) {
+        out += c;
+      } else if (at < to.size()) {
+        out += to[at];
+      }
+    }
+    resultText(ctx, encode(out));
+  });
+}
+
+// CAST to VARCHAR2(n) or CHAR(n): a text is cut to n characters, the text
+// of a number or date longer than n fails with ORA-25137; CHAR pads.
+void castTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    std::u32string text = decode(textOf(coreOf(ctx), argv[0]));
+    const std::size_t length = static_cast<std::size_t>(sqlite3_value_int64(argv[1]));
+    if (text.size() > length) {
+      if (sqlite3_value_int(argv[3]) == 0) fail(25137, "Data value out of range");
+      text.resize(length);
+    }
+    if (sqlite3_value_int(argv[2]) != 0) text.resize(length, U' ');
+    resultText(ctx, encode(text));
+  });
+}
+
+// The value written by an UPDATE into a NOT NULL column.
+void notNullFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) fail(1407, "cannot update (" + textOf(coreOf(ctx), argv[1]) + ") to NULL");
+    sqlite3_result_value(ctx, argv[0]);
+  });
+}
+
+// EXTRACT(YEAR|MONTH|DAY FROM date).
+void extractFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const dates::Civil c = dates::toCivil(numberOf(core, argv[0]));
+    const std::string field = textOf(core, argv[1]);
+    sqlite3_result_int(ctx, field == "YEAR" ? c.year : field == "MONTH" ? c.month : c.day);
+  });
+}
+
+int lastDayOfMonth(int year, int month) {
+  const double next = dates::fromCivil({month == 12 ? year + 1 : year, month % 12 + 1, 1, 0, 0, 0});
+  return dates::toCivil(next - 1).day;
+}
+
+// MONTHS_BETWEEN(d1, d2): whole months when both days are the same day of
+// the month or both the last; otherwise the difference of the days and
+// times counted in months of 31 days.
+void monthsBetweenFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double a = numberOf(core, argv[0]);
+    const double b = numberOf(core, argv[1]);
+    const dates::Civil x = dates::toCivil(a);
+    const dates::Civil y = dates::toCivil(b);
+    const double months = (x.year - y.year) * 12.0 + (x.month - y.month);
+    const bool bothLast = x.day == lastDayOfMonth(x.year, x.month) && y.day == lastDayOfMonth(y.year, y.month);
+    if (x.day == y.day || bothLast) return resultNumber(ctx, months);
+    const double days = (x.day + (a - std::floor(a))) - (y.day + (b - std::floor(b)));
+    resultNumber(ctx, months + days / 31.0);
+  });
+}
+
+// NEXT_DAY(date, day name): the first later date on that day of the week,
+// at the same time. The name may be cut to its abbreviation; what follows
+// the abbreviation is not read.
+void nextDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double day = numberOf(core, argv[0]);
+    std::string name = textOf(core, argv[1]);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
+    int wanted = -1;
+    for (int i = 0; i < 7; ++i) {
+      if (name.rfind(kDays[i], 0) == 0) wanted = i;
+    }
+    if (wanted < 0) fail(1846, "not a valid day of the week");
+    const int today = static_cast<int>(static_cast<long long>(std::floor(day)) % 7);  // 0: Monday
+    const int ahead = (wanted - today + 6) % 7 + 1;
+    resultDate(ctx, day + ahead);
+  });
+}
+
+// --- regular expressions -----------------------------------------------------
+
+// Byte offset of the character at 1-based `position`, the text's size when
+// it is beyond the end.
+std::size_t byteOfCharacter(const std::string& s, long long position) {
+  std::size_t i = 0;
+  for (long long n = 1; n < position && i < s.size(); ++n) {
+    ++i;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  }
+  return i;
+}
+
+long long characterOfByte(const std::string& s, std::size_t offset) {
+  long long n = 1;
+  for (std::size_t i = 0; i < offset && i < s.size(); ++i) n += (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::size_t nextCharacter(const std::string& s, std::size_t i) {
+  ++i;
+  while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+  return i;
+}
+
+// ORA-01428 for a position, occurrence or sub-expression out of range.
+long long argumentAtLeast(Core& core, sqlite3_value* v, long long minimum) {
+  const long long n = integerOf(core, v);
+  if (n < minimum) fail(1428, "argument '" + textOf(core, v) + "' is out of range");
+  return n;
+}
+
+// The `occurrence`th match at or after character `position`; false when there is none.
+// An empty match is passed over by one character before the next search.
+bool nthMatch(const regexp::Pattern& pattern, const std::string& s, long long position, long long occurrence,
+              std::vector<std::size_t>& groups) {
+  std::size_t from = byteOfCharacter(s, position);
+  if (position > 1 && from >= s.size()) return false;
+  for (long long n = 1;; ++n) {
+    if (from > s.size() || !pattern.find(s, from, groups)) return false;
+    if (n == occurrence) return true;
+    from = groups[1] > groups[0] ? groups[1] : nextCharacter(s, groups[1]);
+  }
+}
+
+std::string matchParameter(Core& core, int argc, sqlite3_value** argv, int index) {
+  return index < argc && !isNull(argv[index]) ? textOf(core, argv[index]) : std::string();
+}
+
+void regexpLikeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0]) || isNull(argv[1])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 2));
+    std::vector<std::size_t> groups;
+    sqlite3_result_int(ctx, pattern->find(textOf(core, argv[0]), 0, groups) ? 1 : 0);
+  });
+}
+
+// REGEXP_SUBSTR(s, pattern [, position [, occurrence [, match [, subexpression]]]])
+void regexpSubstrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(std::min(argc, 4), argv) || (argc > 5 && isNull(argv[5]))) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const long long position = argc > 2 ? argumentAtLeast(core, argv[2], 1) : 1;
+    const long long occurrence = argc > 3 ? argumentAtLeast(core, argv[3], 1) : 1;
+    const long long group = argc > 5 ? argumentAtLeast(core, argv[5], 0) : 0;
+    if (group > 9) fail(1428, "argument '" + textOf(core, argv[5]) + "' is out of range");
+    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 4));
+    const std::string s = textOf(core, argv[0]);
+    std::vector<std::size_t> groups;
+    if (group > pattern->subexpressions() || !nthMatch(*pattern, s, position, occurrence, groups)) {
+      return sqlite3_result_null(ctx);
+    }
+    const std::size_t begin = groups[2 * group];
+    if (begin == std::string::npos) return sqlite3_result_null(ctx);
+    resultText(ctx, s.substr(begin, groups[2 * group + 1] - begin));
+  });
+}
+
+// REGEXP_INSTR(s, pattern [, position [, occurrence [, return option [, match [, subexpression]]]]])
+void regexpInstrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(std::min(argc, 5), argv) || (argc > 6 && isNull(argv[6]))) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const long long position = argc > 2 ? argumentAtLeast(core, argv[2], 1) : 1;
+    const long long occurrence = argc > 3 ? argumentAtLeast(core, argv[3], 1) : 1;
+    const long long after = argc > 4 ? argumentAtLeast(core, argv[4], 0) : 0;
+    const long long group = argc > 6 ? argumentAtLeast(core, argv[6], 0) : 0;
+    if (group > 9) fail(1428, "argument '" + textOf(core, argv[6]) + "' is out of range");
+    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 5));
+    const std::string s = textOf(core, argv[0]);
+    std::vector<std::size_t> groups;
+    if (group > pattern->subexpressions() || !nthMatch(*pattern, s, position, occurrence, groups) ||
+        groups[2 * group] == std::string::npos) {
+      return sqlite3_result_int(ctx, 0);
+    }
+    sqlite3_result_int64(ctx, characterOfByte(s, groups[2 * group + (after > 0 ? 1 : 0)]));
+  });
+}
+
+// The replacement text with \1 ... \9 standing for sub-expressions.
+std::string replacement(const std::string& text, const std::string& s, const std::vector<std::size_t>& groups) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const std::size_t g = static_cast<std::size_t>(text[++i] - '0');
+      if (2 * g + 1 < groups.size() && groups[2 * g] != std::string::npos) {
+        out += s.substr(groups[2 * g], groups[2 * g + 1] - groups[2 * g]);
+      }
+    } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
+      out += text[++i];
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// REGEXP_REPLACE(s, pattern [, replacement [, position [, occurrence [, match]]]]):
+// occurrence 0 replaces every match. A null pattern leaves the text as it is.
+void regexpReplaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0]) || (argc > 3 && isNull(argv[3])) || (argc > 4 && isNull(argv[4]))) {
+      return sqlite3_result_null(ctx);
+    }
+    Core& core = coreOf(ctx);
+    const std::string s = textOf(core, argv[0]);
+    if (isNull(argv[1])) return resultText(ctx, s);
+    const std::string with = argc > 2 ? textOf(core, argv[2]) : std::string();
+    const long long position = argc > 3 ? argumentAtLeast(core, argv[3], 1) : 1;
+    const long long occurrence = argc > 4 ? argumentAtLeast(core, argv[4], 0) : 0;
+    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 5));
+    std::size_t from = byteOfCharacter(s, position);
+    std::string out = s.substr(0, from);
+    std::vector<std::size_t> groups;
+    for (long long n = 1; from <= s.size() && pattern->find(s, from, groups); ++n) {
+      out += s.substr(from, groups[0] - from);
+      const bool replace = occurrence == 0 || n == occurrence;
+      out += replace ? replacement(with, s, groups) : s.substr(groups[0], groups[1] - groups[0]);
+      checkBuiltText(out, false);
+      from = groups[1];
+      if (groups[1] == groups[0]) {  // an empty match: the character after it stays
+        const std::size_t next = nextCharacter(s, from);
+        out += s.substr(from, next - from);
+        from = next;
+      }
+      if (n == occurrence) break;
+    }
+    if (from < s.size()) out += s.substr(from);
+    checkBuiltText(out, true);
+    resultText(ctx, out);
+  });
+}
+
+// REGEXP_COUNT(s, pattern [, position [, match]])
+void regexpCountFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(std::min(argc, 3), argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const long long position = argc > 2 ? argumentAtLeast(core, argv[2], 1) : 1;
+    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 3));
+    const std::string s = textOf(core, argv[0]);
+    std::vector<std::size_t> groups;
+    long long count = 0;
+    while (nthMatch(*pattern, s, position, count + 1, groups)) ++count;
+    sqlite3_result_int64(ctx, count);
+  });
+}
+
 // --- registered routines -----------------------------------------------------
 
 // A routine made callable on one connection, with the argument list its
@@ -942,8 +1386,21 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_fit_number", 4, fitNumberFn);
   add("ora_fit_text", 4, fitTextFn);
   add("ora_fit_date", 2, fitDateFn);
-  sqlite3_create_function_v2(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr, sumStep,
-                             sumFinal, nullptr);
+  sqlite3_create_window_function(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, windowSumStep,
+                                 sumFinal, sumFinal, windowSumInverse, nullptr);
+  sqlite3_create_function_v2(connection, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr,
+                             listaggStep, listaggFinal, nullptr);
+  add("ora_translate", 3, translateFn);
+  add("ora_cast_text", 4, castTextFn);
+  add("ora_not_null", 2, notNullFn);
+  add("ora_extract", 2, extractFn);
+  add("ora_months_between", 2, monthsBetweenFn);
+  add("ora_next_day", 2, nextDayFn);
+  add("ora_regexp_like", -1, regexpLikeFn);
+  add("ora_regexp_substr", -1, regexpSubstrFn);
+  add("ora_regexp_instr", -1, regexpInstrFn);
+  add("ora_regexp_replace", -1, regexpReplaceFn);
+  add("ora_regexp_count", -1, regexpCountFn);
 }
 
 void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection) {

@@ -44,8 +44,7 @@ class Parser {
   ParsedStatement statement() {
     const Token& t = peek();
     if (t.kind == TokenKind::End) fail(900, "invalid SQL statement");
-    if (t.isWord("SELECT") || t.isSymbol("(")) return finish(QueryStatement{select()});
-    if (t.isWord("WITH")) unsupported("WITH clause");
+    if (t.isWord("SELECT") || t.isWord("WITH") || t.isSymbol("(")) return finish(QueryStatement{select()});
     if (t.isWord("INSERT")) return finish(insert());
     if (t.isWord("UPDATE")) return finish(update());
     if (t.isWord("DELETE")) return finish(deleteStatement());
@@ -60,6 +59,7 @@ class Parser {
       acceptWord("WORK");
       return finish(TransactionStatement{commit});
     }
+    if (t.isWord("ALTER") && peek(1).isWord("SESSION")) return finish(alterSession());
     if (t.isWord("ALTER") || t.isWord("TRUNCATE") || t.isWord("MERGE") || t.isWord("REVOKE") ||
         t.isWord("LOCK") || t.isWord("COMMENT") || t.isWord("RENAME")) {
       unsupported(t.text + " statement");
@@ -179,6 +179,12 @@ class Parser {
 
   SelectPtr select() {
     const Level level(*this);
+    std::vector<CommonTable> with;
+    if (acceptWord("WITH")) {
+      if (peek().isWord("FUNCTION") || peek().isWord("PROCEDURE")) unsupported("WITH " + peek().text);
+      do with.push_back(commonTable());
+      while (acceptSymbol(","));
+    }
     auto result = std::make_unique<Select>();
     result->terms.push_back(selectTerm());
     for (;;) {
@@ -206,8 +212,24 @@ class Parser {
     }
     if (peek().isWord("FOR")) unsupported("FOR UPDATE");
     if (peek().isWord("FETCH") || peek().isWord("OFFSET")) unsupported("row limiting clause");
+    result->with = std::move(with);
     return result;
   }
+
+  CommonTable commonTable() {
+    CommonTable table;
+    table.name = identifier();
+    if (peek().isSymbol("(")) table.columns = columnList();
+    expectWord("AS");
+    expectSymbol("(");
+    table.query = select();
+    expectSymbol(")");
+    if (peek().isWord("SEARCH") || peek().isWord("CYCLE")) unsupported("recursive WITH clause");
+    return table;
+  }
+
+  // True when a sub-query starts here (after its opening parenthesis).
+  bool atQuery() const { return peek().isWord("SELECT") || peek().isWord("WITH"); }
 
   SelectPtr selectTerm() {
     if (acceptSymbol("(")) {
@@ -299,7 +321,8 @@ class Parser {
     FromItem item = tableReference();
     for (;;) {
       JoinKind kind;
-      if (peek().isWord("NATURAL")) unsupported("NATURAL JOIN");
+      const bool natural = acceptWord("NATURAL");
+      if (natural && peek().isWord("CROSS")) fail(905, "missing keyword");
       if (acceptWord("JOIN")) {
         kind = JoinKind::Inner;
       } else if (acceptWord("INNER")) {
@@ -314,16 +337,21 @@ class Parser {
         expectWord("JOIN");
         kind = w == "LEFT" ? JoinKind::Left : w == "RIGHT" ? JoinKind::Right : JoinKind::Full;
       } else {
+        if (natural) missing("JOIN");
         break;
       }
       FromItem join;
       join.join = kind;
+      join.natural = natural;
       join.left = std::make_unique<FromItem>(std::move(item));
       join.right = std::make_unique<FromItem>(tableReference());
-      if (kind != JoinKind::Cross) {
-        if (peek().isWord("USING")) unsupported("JOIN ... USING");
-        expectWord("ON");
-        join.on = condition();
+      if (kind != JoinKind::Cross && !natural) {
+        if (acceptWord("USING")) {
+          join.usingColumns = columnList();
+        } else {
+          expectWord("ON");
+          join.on = condition();
+        }
       }
       item = std::move(join);
     }
@@ -333,7 +361,7 @@ class Parser {
   FromItem tableReference() {
     FromItem item;
     if (acceptSymbol("(")) {
-      if (!peek().isWord("SELECT") && !peek().isSymbol("(")) unsupported("parenthesised join");
+      if (!atQuery() && !peek().isSymbol("(")) unsupported("parenthesised join");
       item.subquery = select();
       expectSymbol(")");
     } else {
@@ -408,7 +436,7 @@ class Parser {
       std::string op = next().text;
       if (op == "!=" || op == "^=") op = "<>";
       if (peek().isWord("ANY") || peek().isWord("SOME") || peek().isWord("ALL")) {
-        unsupported("comparison with ANY/SOME/ALL");
+        return quantified(begin, std::move(left), op);
       }
       ExprPtr e = node(ExprKind::Compare, begin);
       e->text = op;
@@ -443,7 +471,7 @@ class Parser {
     }
     if (acceptWord("IN")) {
       expectSymbol("(");
-      if (peek().isWord("SELECT")) {
+      if (atQuery()) {
         ExprPtr e = node(ExprKind::InSelect, begin);
         e->negated = negated;
         e->args.push_back(std::move(left));
@@ -461,6 +489,23 @@ class Parser {
     }
     if (negated) missing("LIKE, BETWEEN or IN");
     return left;
+  }
+
+  // x op ANY (list | query), x op ALL (list | query); SOME is ANY.
+  ExprPtr quantified(std::size_t begin, ExprPtr left, const std::string& op) {
+    ExprPtr e = node(ExprKind::Quantified, begin);
+    e->text = op;
+    e->names = {next().text == "ALL" ? "ALL" : "ANY"};
+    e->args.push_back(std::move(left));
+    expectSymbol("(");
+    if (atQuery()) {
+      e->select = select();
+    } else {
+      do e->args.push_back(expression());
+      while (acceptSymbol(","));
+    }
+    expectSymbol(")");
+    return close(std::move(e));
   }
 
   // Oracle gives +, - and || one precedence, left to right.
@@ -534,7 +579,7 @@ class Parser {
       }
       case TokenKind::Symbol:
         if (acceptSymbol("(")) {
-          if (peek().isWord("SELECT") || peek().isWord("WITH")) {
+          if (atQuery()) {
             ExprPtr e = node(ExprKind::Subquery, begin);
             e->select = select();
             expectSymbol(")");
@@ -587,8 +632,8 @@ class Parser {
     }
     if (word == "TRIM" && peek(1).isSymbol("(")) return trimExpression(begin);
     if (word == "PRIOR" || word == "LEVEL" || word == "CONNECT_BY_ROOT") unsupported("hierarchical query");
-    if (word == "CAST" && peek(1).isSymbol("(")) unsupported("CAST");
-    if (word == "EXTRACT" && peek(1).isSymbol("(")) unsupported("EXTRACT");
+    if (word == "CAST" && peek(1).isSymbol("(")) return castExpression(begin);
+    if (word == "EXTRACT" && peek(1).isSymbol("(")) return extractExpression(begin);
     if (word == "ROWID" && !peek(1).isSymbol(".")) {
       next();
       ExprPtr e = node(ExprKind::Column, begin);
@@ -606,6 +651,13 @@ class Parser {
       next();
       names.push_back(next().text);
     }
+    if (peek().isSymbol("(") && peek(1).isSymbol("+") && peek(2).isSymbol(")")) {
+      for (int i = 0; i < 3; ++i) next();
+      ExprPtr e = node(ExprKind::Column, begin);
+      e->names = std::move(names);
+      e->outerJoin = true;
+      return close(std::move(e));
+    }
     if (peek().isSymbol("(")) return functionCall(begin, std::move(names));
     if (names.size() >= 2 && (names.back() == "NEXTVAL" || names.back() == "CURRVAL")) {
       ExprPtr e = node(ExprKind::Sequence, begin);
@@ -621,7 +673,6 @@ class Parser {
 
   ExprPtr functionCall(std::size_t begin, std::vector<std::string> names) {
     expectSymbol("(");
-    if (peek().isSymbol("+") && peek(1).isSymbol(")")) unsupported("outer join operator (+)");
     ExprPtr e = node(ExprKind::Function, begin);
     e->names = std::move(names);
     if (acceptSymbol("*")) {
@@ -636,8 +687,93 @@ class Parser {
       while (acceptSymbol(","));
     }
     expectSymbol(")");
-    if (peek().isWord("OVER")) unsupported("analytic function");
-    if (peek().isWord("KEEP") || peek().isWord("WITHIN")) unsupported("ordered aggregate");
+    if (acceptWord("WITHIN")) {
+      expectWord("GROUP");
+      expectSymbol("(");
+      e->within = std::make_unique<Window>();
+      expectWord("ORDER");
+      expectWord("BY");
+      do e->within->orderBy.push_back(orderItem());
+      while (acceptSymbol(","));
+      expectSymbol(")");
+    }
+    if (peek().isWord("KEEP")) unsupported("KEEP (DENSE_RANK ...)");
+    if (acceptWord("OVER")) e->over = window();
+    return close(std::move(e));
+  }
+
+  // OVER ([PARTITION BY e, ...] [ORDER BY o, ... [ROWS|RANGE frame]])
+  std::unique_ptr<Window> window() {
+    auto w = std::make_unique<Window>();
+    if (!peek().isSymbol("(")) unsupported("named window");
+    expectSymbol("(");
+    if (acceptWord("PARTITION")) {
+      expectWord("BY");
+      do w->partitionBy.push_back(expression());
+      while (acceptSymbol(","));
+    }
+    if (acceptWord("ORDER")) {
+      expectWord("BY");
+      if (acceptWord("SIBLINGS")) unsupported("ORDER SIBLINGS BY");
+      do w->orderBy.push_back(orderItem());
+      while (acceptSymbol(","));
+      if (peek().isWord("ROWS") || peek().isWord("RANGE")) w->frame = frame();
+    }
+    expectSymbol(")");
+    return w;
+  }
+
+  // ROWS|RANGE bound, or ROWS|RANGE BETWEEN bound AND bound; an offset is a
+  // number literal (SQLite takes nothing else there).
+  std::string frame() {
+    std::string text = next().text;
+    const bool between = acceptWord("BETWEEN");
+    text += between ? " BETWEEN " + frameBound() : " " + frameBound();
+    if (between) {
+      expectWord("AND");
+      text += " AND " + frameBound();
+    }
+    return text;
+  }
+
+  std::string frameBound() {
+    if (acceptWord("UNBOUNDED")) {
+      if (acceptWord("PRECEDING")) return "UNBOUNDED PRECEDING";
+      expectWord("FOLLOWING");
+      return "UNBOUNDED FOLLOWING";
+    }
+    if (acceptWord("CURRENT")) {
+      expectWord("ROW");
+      return "CURRENT ROW";
+    }
+    if (peek().kind != TokenKind::Number) unsupported("window offset other than a number");
+    const std::string n = next().text;
+    if (acceptWord("PRECEDING")) return n + " PRECEDING";
+    expectWord("FOLLOWING");
+    return n + " FOLLOWING";
+  }
+
+  ExprPtr castExpression(std::size_t begin) {
+    next();  // CAST
+    expectSymbol("(");
+    ExprPtr e = node(ExprKind::Cast, begin);
+    if (peek().isWord("MULTISET")) unsupported("CAST ... MULTISET");
+    e->args.push_back(expression());
+    expectWord("AS");
+    e->text = dataType();
+    expectSymbol(")");
+    return close(std::move(e));
+  }
+
+  ExprPtr extractExpression(std::size_t begin) {
+    next();  // EXTRACT
+    expectSymbol("(");
+    ExprPtr e = node(ExprKind::Extract, begin);
+    if (peek().kind != TokenKind::Word) fail(905, "missing keyword");
+    e->text = next().text;
+    expectWord("FROM");
+    e->args.push_back(expression());
+    expectSymbol(")");
     return close(std::move(e));
   }
 
@@ -709,13 +845,13 @@ class Parser {
     InsertStatement s;
     if (!atIdentifier()) fail(903, "invalid table name");
     s.table = qualifiedName();
-    if (peek().isSymbol("(") && !peek(1).isWord("SELECT")) s.columns = columnList();
+    if (peek().isSymbol("(") && !peek(1).isWord("SELECT") && !peek(1).isWord("WITH")) s.columns = columnList();
     if (acceptWord("VALUES")) {
       expectSymbol("(");
       do s.values.push_back(expression());
       while (acceptSymbol(","));
       expectSymbol(")");
-    } else if (peek().isWord("SELECT") || peek().isSymbol("(")) {
+    } else if (atQuery() || peek().isSymbol("(")) {
       s.select = select();
     } else {
       fail(926, "missing VALUES keyword");
@@ -1025,6 +1161,25 @@ class Parser {
     }
     s.names = qualifiedName();
     if (peek().isWord("CASCADE") || peek().isWord("PURGE")) next();
+    return s;
+  }
+
+  // ALTER SESSION SET parameter = value [parameter = value ...]; one
+  // parameter per statement here.
+  ParsedStatement alterSession() {
+    next();  // ALTER
+    next();  // SESSION
+    expectWord("SET");
+    AlterSessionStatement s;
+    if (peek().kind != TokenKind::Word) fail(922, "missing or invalid option");
+    s.parameter = next().text;
+    expectSymbol("=");
+    const Token& value = peek();
+    if (value.kind != TokenKind::String && value.kind != TokenKind::Word && value.kind != TokenKind::Quoted) {
+      fail(922, "missing or invalid option");
+    }
+    s.value = next().text;
+    if (peek().kind == TokenKind::Word) unsupported("ALTER SESSION with several parameters");
     return s;
   }
 

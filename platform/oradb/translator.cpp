@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
@@ -68,6 +69,7 @@ struct Column {
   std::string sqlName;  // name in the generated SQL
   ValueType type = ValueType::Unknown;
   std::string declared;
+  std::string expression;  // a joined USING column: its SQL, when not a column of sqlAlias
 };
 
 struct Source {
@@ -77,6 +79,7 @@ struct Source {
   std::string sqlAlias;
   std::vector<Column> columns;
   bool hasRowid = false;
+  std::set<std::string> joinedColumns;  // USING columns: named only unqualified, through the join
 };
 
 struct Scope {
@@ -143,8 +146,53 @@ bool containsRownum(const Expr& e) {
   return false;
 }
 
+// True when a column of the expression carries the outer join marker (+).
+bool hasOuterJoinMarker(const Expr& e) {
+  if (e.outerJoin) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && hasOuterJoinMarker(*a)) return true;
+  }
+  return false;
+}
+
+// True when the expression holds a sub-query, an OR or an IN list (where
+// Oracle refuses the outer join marker).
+bool hasKind(const Expr& e, std::initializer_list<ExprKind> kinds) {
+  for (ExprKind k : kinds) {
+    if (e.kind == k) return true;
+  }
+  for (const ExprPtr& a : e.args) {
+    if (a && hasKind(*a, kinds)) return true;
+  }
+  return false;
+}
+
 bool isAggregateName(const std::string& name) {
   return name == "COUNT" || name == "SUM" || name == "AVG" || name == "MIN" || name == "MAX";
+}
+
+bool isAggregate(const Expr& e) {
+  return e.kind == ExprKind::Function && e.names.size() == 1 && !e.over &&
+         (isAggregateName(e.names[0]) || e.names[0] == "LISTAGG");
+}
+
+// True when an aggregate occurs in the expression (sub-queries aside).
+bool containsAggregate(const Expr& e) {
+  if (isAggregate(e)) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && containsAggregate(*a)) return true;
+  }
+  return false;
+}
+
+// True when a column occurs in the expression outside every aggregate.
+bool columnOutsideAggregates(const Expr& e) {
+  if (isAggregate(e)) return false;
+  if (e.kind == ExprKind::Column) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && columnOutsideAggregates(*a)) return true;
+  }
+  return false;
 }
 
 class Translator {
@@ -215,8 +263,11 @@ class Translator {
       const ColumnMeta* meta = table->column(a.column);
       if (meta == nullptr) fail(904, quotedName(a.column) + ": invalid identifier");
       sequencesAllowed_ = true;
-      sets.push_back(quoteIdentifier(meta->name) + " = " + fit(*meta, name, expr(*a.value, scope)));
+      std::string value = fit(*meta, name, expr(*a.value, scope));
       sequencesAllowed_ = false;
+      // SQLite would report the NOT NULL constraint as an insert's.
+      if (meta->notNull) value = "ora_not_null(" + value + ", " + quoteText(quotedName(name + "." + meta->name)) + ")";
+      sets.push_back(quoteIdentifier(meta->name) + " = " + value);
     }
     std::string sql = "UPDATE " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias) +
                       "\nSET " + join(sets, ", ");
@@ -323,11 +374,12 @@ class Translator {
     s.schema = qualifiedName.substr(0, qualifiedName.find('.'));
     s.sqlAlias = sqlAlias(s.alias);
     s.hasRowid = true;
-    for (const ColumnMeta& c : table.columns) s.columns.push_back({c.name, c.name, c.valueType, c.type});
+    for (const ColumnMeta& c : table.columns) s.columns.push_back({c.name, c.name, c.valueType, c.type, {}});
     return s;
   }
 
   Gen columnGen(const Source& s, const Column& c) {
+    if (!c.expression.empty()) return typed(c.expression, c.type, false);
     Gen g = typed(quoteIdentifier(s.sqlAlias) + "." + quoteIdentifier(c.sqlName), c.type);
     g.declared = c.declared;
     return g;
@@ -359,12 +411,17 @@ class Translator {
       for (const Source* source : qualified) {
         for (const Column& c : source->columns) {
           if (c.name != name) continue;
+          if (source->joinedColumns.count(name) != 0) {
+            if (n.size() > 1) fail(25154, "column part of USING clause cannot have qualifier");
+            continue;
+          }
           if (found != nullptr) fail(918, "column ambiguously defined");
           found = &c;
           foundSource = source;
         }
       }
       if (found != nullptr) {
+        noteOuterJoinReference(e, *s, *foundSource);
         Gen g = columnGen(*foundSource, *found);
         if (s->recording && s->aggregateDepth == 0) s->ungrouped.push_back(g.sql);
         return g;
@@ -376,9 +433,64 @@ class Translator {
     fail(904, quotedName(join(n, ".")) + ": invalid identifier");
   }
 
+  // A column marked (+) is allowed only in a WHERE condition of its own
+  // query block; there the columns it meets are noted to build the join.
+  void noteOuterJoinReference(const Expr& e, const Scope& found, const Source& source) {
+    if (outerJoinScope_ == nullptr) {
+      if (e.outerJoin) fail(30563, "outer join operator (+) is not allowed here");
+      return;
+    }
+    if (&found != outerJoinScope_) {
+      if (e.outerJoin) fail(1705, "an outer join cannot be specified on a correlation column");
+      return;
+    }
+    outerJoinReferences_.push_back({static_cast<std::size_t>(&source - found.sources.data()), e.outerJoin});
+  }
+
   // --- queries ---------------------------------------------------------------
 
+  struct CommonTableResult {
+    std::string name;
+    std::string sqlName;
+    std::vector<Column> columns;
+  };
+
+  // WITH: each query named once, in the generated SQL as SQLite's own WITH,
+  // visible to the queries after it and to the main query.
   SelectResult select(const Select& s, const Scope* outer) {
+    if (s.with.empty()) return selectBody(s, outer);
+    const std::size_t visible = commonTables_.size();
+    std::vector<std::string> definitions;
+    for (const CommonTable& table : s.with) {
+      defining_.push_back(table.name);
+      SelectResult r = select(*table.query, nullptr);
+      defining_.pop_back();
+      if (!table.columns.empty()) {
+        if (table.columns.size() != r.columns.size()) {
+          fail(32038, "number of WITH clause column names does not match number of elements in select list");
+        }
+        for (std::size_t i = 0; i < r.columns.size(); ++i) r.columns[i].name = table.columns[i];
+      }
+      CommonTableResult named{table.name, sqlAlias(table.name), r.columns};
+      definitions.push_back(quoteIdentifier(named.sqlName) + " AS (\n" + r.sql + "\n)");
+      commonTables_.push_back(std::move(named));
+    }
+    SelectResult result = selectBody(s, outer);
+    commonTables_.resize(visible);
+    result.sql = "WITH " + join(definitions, ",\n") + "\n" + result.sql;
+    result.orderedOrLimited = true;  // a compound takes it only as a sub-query
+    return result;
+  }
+
+  const CommonTableResult* commonTable(const std::vector<std::string>& names) const {
+    if (names.size() != 1) return nullptr;
+    for (auto it = commonTables_.rbegin(); it != commonTables_.rend(); ++it) {
+      if (it->name == names[0]) return &*it;
+    }
+    return nullptr;
+  }
+
+  SelectResult selectBody(const Select& s, const Scope* outer) {
     if (s.block) return block(*s.block, outer, s.orderBy);
     SelectResult result;
     std::vector<std::string> parts;
@@ -485,14 +597,20 @@ class Translator {
         else if (op == "<=") op = ">=";
         else if (op == ">=") op = "<=";
       }
-      if (op != "<=" && op != "<" && op != "=") unsupported("ROWNUM " + op + " n");
+      if (op != "<=" && op != "<" && op != "=" && op != ">" && op != ">=") unsupported("ROWNUM " + op + " n");
       // ROWNUM counts whole rows: ROWNUM <= 2.5 keeps 2, ROWNUM < 2.5 keeps
       // 2, ROWNUM = 1 keeps the first row and ROWNUM = n for any other n none.
       if (other.kind == ExprKind::Number) {
         double n = 0.0;
         rtl::numtext::parseDouble(other.text, n);  // the lexer's number token
-        const double rows = op == "<=" ? std::floor(n) : op == "<" ? std::ceil(n) - 1 : (n == 1.0 ? 1 : 0);
-        limit = std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 9.0e18)));
+        // ROWNUM > n and ROWNUM >= n: the first row, numbered 1, fails the
+        // test unless every row passes, and so does each later row.
+        const double rows = op == "<=" ? std::floor(n)
+                            : op == "<" ? std::ceil(n) - 1
+                            : op == "=" ? (n == 1.0 ? 1 : 0)
+                            : op == ">" ? (n < 1.0 ? -1 : 0)
+                                        : (n <= 1.0 ? -1 : 0);
+        limit = rows < 0 ? "-1" : std::to_string(static_cast<long long>(std::clamp(rows, 0.0, 9.0e18)));
       } else {
         const Gen n = expr(other, Scope{});
         // SQLite's CAST saturates a value beyond 64 bits; a null limit keeps no row.
@@ -500,8 +618,10 @@ class Translator {
           limit = "max(0, coalesce(CAST(ora_floor(" + n.sql + ") AS INTEGER), 0))";
         } else if (op == "<") {
           limit = "max(0, coalesce(CAST(ora_ceil(" + n.sql + ") - 1 AS INTEGER), 0))";
-        } else {
+        } else if (op == "=") {
           limit = "CASE WHEN " + operand(n) + " = 1 THEN 1 ELSE 0 END";
+        } else {
+          limit = "CASE WHEN " + operand(n) + (op == ">" ? " < 1" : " <= 1") + " THEN -1 ELSE 0 END";
         }
       }
     }
@@ -509,10 +629,22 @@ class Translator {
   }
 
   SelectResult block(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy) {
+    const int enclosingWindows = windowsAllowed_;
+    windowsAllowed_ = 0;
+    SelectResult result = blockBody(b, outer, orderBy);
+    windowsAllowed_ = enclosingWindows;
+    return result;
+  }
+
+  SelectResult blockBody(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy) {
     Scope scope;
     scope.outer = outer;
     std::vector<std::string> fromParts;
-    for (const FromItem& item : b.from) fromParts.push_back(fromItem(item, scope));
+    std::vector<std::size_t> firstSources;  // per FROM item, the index of its first source
+    for (const FromItem& item : b.from) {
+      firstSources.push_back(scope.sources.size());
+      fromParts.push_back(fromItem(item, scope));
+    }
 
     std::vector<const Expr*> conditions;
     std::string limit;
@@ -523,6 +655,9 @@ class Translator {
     std::set<std::string> sqlNames;
     const bool enclosingAggregates = aggregates_;
     aggregates_ = false;
+    NestedAggregates nested;
+    NestedAggregates* const enclosingNested = nested_;
+    nested_ = b.groupBy.empty() ? nullptr : &nested;
     for (const SelectItem& item : b.items) {
       if (item.star) {
         expandStar(item, scope, result.columns, items, sqlNames);
@@ -532,7 +667,10 @@ class Translator {
       // query block, when it neither groups nor removes duplicates.
       sequencesAllowed_ = &b == topLevel_ && b.groupBy.empty() && !b.distinct;
       scope.recording = true;
+      const int windows = windowsAllowed_;
+      windowsAllowed_ = 1;
       Gen g = expr(*item.expr, scope);
+      windowsAllowed_ = windows;
       scope.recording = false;
       sequencesAllowed_ = false;
       Column c;
@@ -549,7 +687,12 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
+    nested_ = nullptr;
     const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
+    if (aggregated && std::any_of(b.items.begin(), b.items.end(),
+                                  [](const SelectItem& i) { return i.expr && containsRownum(*i.expr); })) {
+      unsupported("ROWNUM in the select list of a query block with GROUP BY or aggregates");
+    }
     // HAVING without GROUP BY makes the rows one group, a group even when
     // there are no rows; SQLite forms it only for a select list with an
     // aggregate, so one is added and left out by an enclosing SELECT.
@@ -557,21 +700,34 @@ class Translator {
     if (hiddenGroup) items.push_back("count(*) AS " + quoteIdentifier(uniqueName("ONE_GROUP", sqlNames)));
     aggregates_ = enclosingAggregates;
 
-    std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
-    sql += "\nFROM " + join(fromParts, ", ");
+    std::string groupsSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
     if (!conditions.empty()) {
       std::vector<std::string> parts;
       for (const Expr* c : conditions) {
         const Gen g = expr(*c, scope);
         parts.push_back(conditions.size() > 1 ? operand(g) : g.sql);
       }
-      sql += "\nWHERE " + join(parts, " AND ");
+      groupsSql += "\nWHERE " + join(parts, " AND ");
     }
     std::vector<std::string> groups;
     for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
-    if (!groups.empty()) sql += "\nGROUP BY " + join(groups, ", ");
+    if (!groups.empty()) groupsSql += "\nGROUP BY " + join(groups, ", ");
     scope.recording = true;
-    if (b.having) sql += "\nHAVING " + condition(*b.having, scope);
+    if (b.having) groupsSql += "\nHAVING " + condition(*b.having, scope);
+    std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
+    if (nested.inner.empty()) {
+      sql += groupsSql;
+    } else {
+      // Aggregates of aggregates: the groups with the inner aggregates,
+      // then the outer ones over all groups, one row.
+      if (!orderBy.empty()) unsupported("ORDER BY with nested aggregates");
+      for (const SelectItem& item : b.items) {
+        if (item.star || columnOutsideAggregates(*item.expr)) fail(937, "not a single-group group function");
+      }
+      sql += "\nFROM (\nSELECT " + join(nested.inner, ", ") + groupsSql + "\n) AS " + quoteIdentifier(nested.alias);
+      result.singleRow = true;
+    }
+    nested_ = enclosingNested;
     if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
       unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
     }
@@ -583,7 +739,10 @@ class Translator {
         if (position > 0) {
           term = quoteIdentifier(result.columns[static_cast<std::size_t>(position - 1)].sqlName);
         } else {
+          const int windows = windowsAllowed_;
+          windowsAllowed_ = 1;
           term = operand(expr(*item.expr, scope));
+          windowsAllowed_ = windows;
         }
         parts.push_back(term + direction(item));
       }
@@ -594,7 +753,7 @@ class Translator {
     if (aggregated) checkGrouping(scope.ungrouped, groups);
     const bool dualAlone = b.from.size() == 1 && !b.from[0].isJoin() && !b.from[0].subquery &&
                            qualify(b.from[0].names, catalog_) == "SYS.DUAL";
-    result.singleRow = (aggregated && groups.empty()) || dualAlone;
+    result.singleRow = result.singleRow || (aggregated && groups.empty()) || dualAlone;
     if (!limit.empty()) {
       sql += "\nLIMIT " + limit;
       result.orderedOrLimited = true;
@@ -607,6 +766,78 @@ class Translator {
     }
     result.sql = sql;
     return result;
+  }
+
+  // The FROM list with Oracle's outer joins: each WHERE condition with a
+  // column marked (+) joins that column's table to the tables the condition
+  // names otherwise. The generated SQL lists the other FROM items as they
+  // were written and then LEFT JOINs each outer-joined item, once the items
+  // its conditions name are all there, ON all its conditions. The
+  // conditions used so are taken out of `conditions`.
+  std::string outerJoins(const QueryBlock& b, const Scope& scope, const std::vector<std::string>& fromParts,
+                         const std::vector<std::size_t>& firstSources, std::vector<const Expr*>& conditions) {
+    struct Outer {
+      std::vector<std::string> on;
+      std::set<std::size_t> needs;
+    };
+    std::map<std::size_t, Outer> outer;  // by FROM item
+    auto itemOf = [&](std::size_t source) {
+      return static_cast<std::size_t>(std::upper_bound(firstSources.begin(), firstSources.end(), source) -
+                                      firstSources.begin()) - 1;
+    };
+    std::vector<const Expr*> rest;
+    for (const Expr* c : conditions) {
+      if (!hasOuterJoinMarker(*c)) {
+        rest.push_back(c);
+        continue;
+      }
+      if (hasKind(*c, {ExprKind::Or, ExprKind::InList})) {
+        fail(1719, "outer join operator (+) not allowed in operand of OR or IN");
+      }
+      if (hasKind(*c, {ExprKind::Subquery, ExprKind::InSelect, ExprKind::Exists, ExprKind::Quantified})) {
+        fail(1799, "a column may not be outer-joined to a subquery");
+      }
+      outerJoinScope_ = &scope;
+      outerJoinReferences_.clear();
+      const std::string sql = expr(*c, scope).sql;
+      outerJoinScope_ = nullptr;
+      std::set<std::size_t> marked;
+      std::set<std::size_t> named;
+      for (const auto& [source, isMarked] : outerJoinReferences_) (isMarked ? marked : named).insert(itemOf(source));
+      if (marked.size() > 1) fail(1468, "a predicate may reference only one outer-joined table");
+      const std::size_t item = *marked.begin();
+      if (b.from[item].isJoin()) fail(25156, "old style outer join (+) cannot be used with ANSI joins");
+      named.erase(item);
+      Outer& o = outer[item];
+      o.on.push_back(sql);
+      o.needs.insert(named.begin(), named.end());
+    }
+    conditions = rest;
+    if (outer.empty()) return join(fromParts, ", ");
+    std::vector<std::string> inner;
+    std::set<std::size_t> placed;
+    for (std::size_t i = 0; i < fromParts.size(); ++i) {
+      if (outer.count(i) != 0) continue;
+      if (b.from[i].isJoin()) fail(25156, "old style outer join (+) cannot be used with ANSI joins");
+      inner.push_back(fromParts[i]);
+      placed.insert(i);
+    }
+    if (inner.empty()) {
+      const bool joined = std::any_of(outer.begin(), outer.end(), [](const auto& o) { return !o.second.needs.empty(); });
+      if (joined) fail(1416, "two tables cannot be outer-joined to each other");
+      unsupported("outer join operator (+) on every table of a FROM clause");
+    }
+    std::string sql = join(inner, ", ");
+    while (!outer.empty()) {
+      auto next = std::find_if(outer.begin(), outer.end(), [&](const auto& o) {
+        return std::includes(placed.begin(), placed.end(), o.second.needs.begin(), o.second.needs.end());
+      });
+      if (next == outer.end()) fail(1416, "two tables cannot be outer-joined to each other");
+      sql += "\nLEFT JOIN " + fromParts[next->first] + " ON " + join(next->second.on, " AND ");
+      placed.insert(next->first);
+      outer.erase(next);
+    }
+    return sql;
   }
 
   // Oracle refuses a column outside an aggregate that no GROUP BY
@@ -637,6 +868,7 @@ class Translator {
       if (!take) continue;
       matched = true;
       for (const Column& c : s.columns) {
+        if (q.empty() && s.joinedColumns.count(c.name) != 0) continue;
         Column out = c;
         out.sqlName = uniqueName(c.name, sqlNames);
         items.push_back(columnGen(s, c).sql + " AS " + quoteIdentifier(out.sqlName));
@@ -648,17 +880,33 @@ class Translator {
 
   std::string fromItem(const FromItem& item, Scope& scope) {
     if (item.isJoin()) {
+      const std::size_t leftBegin = scope.sources.size();
       const std::string left = fromItem(*item.left, scope);
+      const std::size_t rightBegin = scope.sources.size();
       const std::string right = fromItem(*item.right, scope);
       static const char* const kJoins[] = {"JOIN", "LEFT JOIN", "RIGHT JOIN", "FULL JOIN", "CROSS JOIN"};
       std::string sql = left + "\n" + kJoins[static_cast<int>(item.join)] + " " + right;
       if (item.on) sql += " ON " + condition(*item.on, scope);
+      if (item.natural || !item.usingColumns.empty()) {
+        const std::vector<std::string> columns =
+            item.natural ? commonColumns(scope, leftBegin, rightBegin) : item.usingColumns;
+        sql += columns.empty() ? " ON 1 = 1" : " ON " + joinUsing(item.join, columns, scope, leftBegin, rightBegin);
+      }
       return sql;
     }
     if (item.subquery) {
       SelectResult r = select(*item.subquery, nullptr);
       scope.sources.push_back(derivedSource(r, item.alias));
       return "(\n" + r.sql + "\n) AS " + quoteIdentifier(scope.sources.back().sqlAlias);
+    }
+    if (item.names.size() == 1 && std::find(defining_.begin(), defining_.end(), item.names[0]) != defining_.end()) {
+      unsupported("recursive WITH clause");
+    }
+    if (const CommonTableResult* named = commonTable(item.names)) {
+      SelectResult r;
+      r.columns = named->columns;
+      scope.sources.push_back(derivedSource(r, item.alias.empty() ? named->name : item.alias));
+      return quoteIdentifier(named->sqlName) + " AS " + quoteIdentifier(scope.sources.back().sqlAlias);
     }
     const std::string name = qualify(item.names, catalog_);
     auto table = catalog_.table(name);
@@ -680,6 +928,65 @@ class Translator {
     }
     scope.sources.push_back(tableSource(*table, item.names.back(), item.alias, name));
     return quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources.back().sqlAlias);
+  }
+
+  // The one visible column of that name among sources [begin, end), or null.
+  static std::pair<Source*, const Column*> visibleColumn(Scope& scope, std::size_t begin, std::size_t end,
+                                                       const std::string& name) {
+    std::pair<Source*, const Column*> found{nullptr, nullptr};
+    for (std::size_t i = begin; i < end; ++i) {
+      Source& s = scope.sources[i];
+      if (s.joinedColumns.count(name) != 0) continue;
+      for (const Column& c : s.columns) {
+        if (c.name != name) continue;
+        if (found.second != nullptr) fail(918, "column ambiguously defined");
+        found = {&s, &c};
+      }
+    }
+    return found;
+  }
+
+  // NATURAL JOIN's columns: those of the right side the left side has too.
+  static std::vector<std::string> commonColumns(Scope& scope, std::size_t leftBegin, std::size_t rightBegin) {
+    std::vector<std::string> names;
+    for (std::size_t i = rightBegin; i < scope.sources.size(); ++i) {
+      for (const Column& c : scope.sources[i].columns) {
+        if (scope.sources[i].joinedColumns.count(c.name) == 0 &&
+            visibleColumn(scope, leftBegin, rightBegin, c.name).second != nullptr) {
+          names.push_back(c.name);
+        }
+      }
+    }
+    return names;
+  }
+
+  // JOIN ... USING (columns): each column equal on both sides; afterwards
+  // the column is named without qualifier and stands for the left side's
+  // value (the right side's in a RIGHT JOIN, the one present in a FULL JOIN).
+  std::string joinUsing(JoinKind kind, const std::vector<std::string>& columns, Scope& scope, std::size_t leftBegin,
+                        std::size_t rightBegin) {
+    Source joined;
+    joined.sqlAlias = sqlAlias("using");
+    std::vector<std::string> conditions;
+    for (const std::string& name : columns) {
+      auto [leftSource, leftColumn] = visibleColumn(scope, leftBegin, rightBegin, name);
+      auto [rightSource, rightColumn] = visibleColumn(scope, rightBegin, scope.sources.size(), name);
+      if (leftColumn == nullptr || rightColumn == nullptr) fail(904, quotedName(name) + ": invalid identifier");
+      Gen l = columnGen(*leftSource, *leftColumn);
+      Gen r = columnGen(*rightSource, *rightColumn);
+      Column c = *leftColumn;
+      c.expression = kind == JoinKind::Right ? r.sql
+                     : kind == JoinKind::Full ? "coalesce(" + l.sql + ", " + r.sql + ")"
+                                              : l.sql;
+      harmonise(l, r);
+      conditions.push_back(operand(l) + collation(l, r) + " = " + operand(r));
+      leftSource->joinedColumns.insert(name);
+      rightSource->joinedColumns.insert(name);
+      joined.columns.push_back(c);
+    }
+    // Listed first by SELECT *, as Oracle lists them.
+    scope.sources.insert(scope.sources.begin() + static_cast<std::ptrdiff_t>(leftBegin), joined);
+    return join(conditions, " AND ");
   }
 
   Source derivedSource(const SelectResult& r, const std::string& alias) {
@@ -881,7 +1188,13 @@ class Translator {
       }
       case ExprKind::Case: return caseExpression(e, scope);
       case ExprKind::Rownum:
-        unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+        // In a select list (or ORDER BY) ROWNUM numbers the rows as the
+        // WHERE clause passes them, before any ORDER BY of the same block.
+        if (windowsAllowed_ == 0) unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
+        return typed("row_number() OVER ()", ValueType::Number);
+      case ExprKind::Quantified: return quantified(e, scope);
+      case ExprKind::Cast: return cast(e, scope);
+      case ExprKind::Extract: return extract(e, scope);
       case ExprKind::Sysdate: {
         Gen g = typed("ora_sysdate()", ValueType::Date);
         return g;
@@ -890,6 +1203,105 @@ class Translator {
       case ExprKind::Sequence: return sequence(e);
     }
     fail(936, "missing expression");
+  }
+
+  // x op ANY (...) and x op ALL (...) with Oracle's three-valued answer:
+  // ANY is true when some comparison is true, else null when some is null,
+  // else false (an empty set gives false); ALL is false when some comparison
+  // is false, else null when some is null, else true.
+  Gen quantified(const Expr& e, const Scope& scope) {
+    const bool all = e.names[0] == "ALL";
+    Gen v = expr(*e.args[0], scope);
+    std::string decisive;  // the comparison that settles the answer
+    std::string unknown;   // the comparison's null test
+    std::string from;
+    auto compare = [&](Gen item) {
+      Gen value = v;
+      harmonise(value, item);
+      const std::string test = operand(value) + collation(value, item) + " " + e.text + " " + operand(item);
+      return std::pair{all ? "NOT (" + test + ")" : test, "(" + test + ") IS NULL"};
+    };
+    if (e.select) {
+      SelectResult r = select(*e.select, &scope);
+      if (r.columns.size() != 1) fail(913, "too many values");
+      const std::string alias = quoteIdentifier(sqlAlias("quantified"));
+      Gen item = typed(alias + "." + quoteIdentifier(r.columns[0].sqlName), r.columns[0].type);
+      item.declared = r.columns[0].declared;
+      std::tie(decisive, unknown) = compare(item);
+      from = " FROM (\n" + r.sql + "\n) AS " + alias + " WHERE ";
+      decisive = "EXISTS (SELECT 1" + from + decisive + ")";
+      unknown = "EXISTS (SELECT 1" + from + unknown + ")";
+    } else {
+      std::vector<std::string> decisives;
+      std::vector<std::string> unknowns;
+      for (std::size_t i = 1; i < e.args.size(); ++i) {
+        auto [d, u] = compare(expr(*e.args[i], scope));
+        decisives.push_back(d);
+        unknowns.push_back(u);
+      }
+      decisive = join(decisives, " OR ");
+      unknown = join(unknowns, " OR ");
+    }
+    return typed("CASE WHEN " + decisive + " THEN " + (all ? "0" : "1") + " WHEN " + unknown + " THEN NULL ELSE " +
+                     (all ? "1" : "0") + " END",
+                 ValueType::Unknown);
+  }
+
+  // CAST(x AS type): numbers rounded to the type's scale and refused beyond
+  // its precision (ORA-01438); text cut to the length, a number's or date's
+  // text refused beyond it (ORA-25137), CHAR padded; a date only from text, a number only from text or numbers.
+  Gen cast(const Expr& e, const Scope& scope) {
+    const Gen v = expr(*e.args[0], scope);
+    ColumnMeta target;
+    describeType(e.text, target);
+    Gen out;
+    switch (target.valueType) {
+      case ValueType::Number: {
+        if (v.type == ValueType::Date) fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+        const Gen n = convertTo(v, ValueType::Number);
+        const bool integer = target.type == "INTEGER";
+        if (target.precision > 0 || integer) {
+          const int precision = integer ? 38 : target.precision;
+          const int scale = integer ? 0 : std::max(target.scale, 0);
+          out = typed("ora_fit_number(" + n.sql + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
+                          ", NULL)",
+                      ValueType::Number);
+        } else {
+          out = typed(n.sql, ValueType::Number, n.atomic);
+        }
+        break;
+      }
+      case ValueType::Text:
+        if (target.length <= 0) unsupported("CAST to " + e.text);
+        out = typed("ora_cast_text(" + convertTo(v, ValueType::Text).sql + ", " + std::to_string(target.length) + ", " +
+                        (target.isChar ? "1" : "0") + ", " + (v.type == ValueType::Text ? "1" : "0") + ")",
+                    ValueType::Text);
+        break;
+      case ValueType::Date:
+        if (v.type == ValueType::Number) fail(932, "inconsistent datatypes: expected DATE got NUMBER");
+        out = convertTo(v, ValueType::Date);
+        out.type = ValueType::Date;
+        break;
+      case ValueType::Unknown: unsupported("CAST to " + e.text);
+    }
+    out.declared = target.type;
+    return out;
+  }
+
+  // EXTRACT(YEAR|MONTH|DAY FROM date); a DATE has no time zone, and Oracle
+  // takes hours, minutes and seconds only from a TIMESTAMP.
+  Gen extract(const Expr& e, const Scope& scope) {
+    const Gen v = expr(*e.args[0], scope);
+    if (e.text != "YEAR" && e.text != "MONTH" && e.text != "DAY") {
+      if (e.text == "HOUR" || e.text == "MINUTE" || e.text == "SECOND" || e.text.rfind("TIMEZONE_", 0) == 0) {
+        fail(30076, "invalid extract field for extract source");
+      }
+      fail(905, "missing keyword");
+    }
+    if (v.type == ValueType::Number) fail(30076, "invalid extract field for extract source");
+    Gen g = typed("ora_extract(" + convertTo(v, ValueType::Date).sql + ", " + quoteText(e.text) + ")", ValueType::Number);
+    g.declared = "NUMBER";
+    return g;
   }
 
   Gen dateLiteral(const std::string& text) {
@@ -1024,11 +1436,100 @@ class Translator {
   }
 
   Gen function(const Expr& e, const Scope& scope) {
+    if (e.over) return analytic(e, scope);
+    if (e.within || (e.names.size() == 1 && e.names[0] == "LISTAGG")) return listagg(e, scope);
     if (e.names.size() == 1) {
       Gen g;
       if (builtin(e, scope, g)) return g;
     }
     return routineCall(e, scope);
+  }
+
+  // An analytic function: SQLite's window functions, with Oracle's order of
+  // NULLs in the window's ORDER BY. Oracle computes them after WHERE, GROUP
+  // BY and HAVING, so only the select list and ORDER BY may hold them.
+  Gen analytic(const Expr& e, const Scope& scope) {
+    if (windowsAllowed_ == 0) fail(30483, "window  functions are not allowed here");
+    const std::string name = e.names.size() == 1 ? e.names[0] : join(e.names, ".");
+    const Window& w = *e.over;
+    const bool ranking = name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK";
+    const bool offset = name == "LAG" || name == "LEAD";
+    if (!ranking && !offset && !isAggregateName(name)) unsupported("analytic function " + name);
+    if ((ranking || offset) && w.orderBy.empty()) fail(30485, "missing ORDER BY expression in the window specification");
+    if (e.distinct && (!w.orderBy.empty() || !isAggregateName(name))) fail(30487, "ORDER BY not allowed here");
+    if (e.distinct) unsupported("DISTINCT in an analytic function");
+    std::vector<Gen> args;
+    windowsAllowed_ = 0;  // no window inside a window
+    if (ranking) {
+      arity(e, 0, 0);
+    } else if (offset) {
+      arity(e, 1, 3);
+      args = arguments(e, scope);
+      if (args.size() == 3) args[2] = convertTo(args[2], args[0].type);
+    } else if (!(name == "COUNT" && e.star)) {
+      arity(e, 1, 1);
+      args = arguments(e, scope);
+    }
+    std::vector<std::string> clauses;
+    std::vector<std::string> partition;
+    for (const ExprPtr& p : w.partitionBy) partition.push_back(expr(*p, scope).sql);
+    if (!partition.empty()) clauses.push_back("PARTITION BY " + join(partition, ", "));
+    std::vector<std::string> order;
+    for (const OrderItem& item : w.orderBy) order.push_back(operand(expr(*item.expr, scope)) + direction(item));
+    if (!order.empty()) clauses.push_back("ORDER BY " + join(order, ", "));
+    if (!w.frame.empty()) clauses.push_back(w.frame);
+    windowsAllowed_ = 1;
+    const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
+    const std::string call = name == "COUNT" && e.star ? "count(*)" : this->call(function, args);
+    const ValueType type = offset || name == "MIN" || name == "MAX" ? args[0].type : ValueType::Number;
+    Gen g = typed(call + " OVER (" + join(clauses, " ") + ")", type);
+    g.declared = typeName(type);
+    return g;
+  }
+
+  // LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY ...): an aggregate
+  // of our own, SQLite's group_concat taking no order.
+  Gen listagg(const Expr& e, const Scope& scope) {
+    if (e.names.size() != 1 || e.names[0] != "LISTAGG") fail(923, "FROM keyword not found where expected");
+    if (!e.within) fail(2000, "missing WITHIN keyword");
+    if (e.over) unsupported("LISTAGG as an analytic function");
+    if (e.distinct) unsupported("LISTAGG (DISTINCT ...)");
+    arity(e, 1, 2);
+    aggregates_ = true;
+    ++scope.aggregateDepth;
+    std::vector<std::string> args{textual(expr(*e.args[0], scope)).sql,
+                                  e.args.size() > 1 ? textual(expr(*e.args[1], scope)).sql : "NULL"};
+    for (const OrderItem& item : e.within->orderBy) {
+      args.push_back(expr(*item.expr, scope).sql);
+      OrderItem::Nulls nulls = item.nulls;
+      if (nulls == OrderItem::Nulls::Default) nulls = item.descending ? OrderItem::Nulls::First : OrderItem::Nulls::Last;
+      args.push_back(std::to_string((item.descending ? 1 : 0) + (nulls == OrderItem::Nulls::First ? 2 : 0)));
+    }
+    --scope.aggregateDepth;
+    Gen g = typed("ora_listagg(" + join(args, ", ") + ")", ValueType::Text);
+    g.declared = "VARCHAR2";
+    return g;
+  }
+
+  // The argument of an aggregate over aggregates (MAX(COUNT(*))): computed
+  // per group by an inner query, whose column the outer aggregate reads.
+  Gen nestedArgument(const Expr& arg, const Scope& scope) {
+    if (nested_ == nullptr && scope.aggregateDepth == 0 && !nestingAggregates_) {
+      fail(978, "nested group function without GROUP BY");
+    }
+    if (nested_ == nullptr || scope.aggregateDepth > 0 || nestingAggregates_) {
+      fail(935, "group function is nested too deeply");
+    }
+    NestedAggregates& n = *nested_;
+    if (n.alias.empty()) n.alias = sqlAlias("groups");
+    nestingAggregates_ = true;
+    const Gen inner = expr(arg, scope);
+    nestingAggregates_ = false;
+    const std::string column = "N" + std::to_string(n.inner.size() + 1);
+    n.inner.push_back(inner.sql + " AS " + quoteIdentifier(column));
+    Gen g = typed(quoteIdentifier(n.alias) + "." + quoteIdentifier(column), inner.type);
+    g.declared = inner.declared;
+    return g;
   }
 
   // Oracle's built-in functions. Returns false for a name that is not one.
@@ -1041,9 +1542,14 @@ class Translator {
         out = typed("count(*)", ValueType::Number);
       } else {
         arity(e, 1, 1);
-        ++scope.aggregateDepth;
-        const Gen a = expr(*e.args[0], scope);
-        --scope.aggregateDepth;
+        Gen a;
+        if (containsAggregate(*e.args[0])) {
+          a = nestedArgument(*e.args[0], scope);
+        } else {
+          ++scope.aggregateDepth;
+          a = expr(*e.args[0], scope);
+          --scope.aggregateDepth;
+        }
         const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
         out = typed(function + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
                     name == "MIN" || name == "MAX" ? a.type : ValueType::Number);
@@ -1055,13 +1561,14 @@ class Translator {
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kText = {
         {"SUBSTR", {2, 3}}, {"INSTR", {2, 4}}, {"LENGTH", {1, 1}}, {"REPLACE", {2, 3}}, {"LTRIM", {1, 2}},
         {"RTRIM", {1, 2}},  {"LPAD", {2, 3}},  {"RPAD", {2, 3}},   {"UPPER", {1, 1}},   {"LOWER", {1, 1}},
-        {"INITCAP", {1, 1}}, {"CHR", {1, 1}}};
+        {"INITCAP", {1, 1}}, {"CHR", {1, 1}}, {"TRANSLATE", {3, 3}}, {"REGEXP_SUBSTR", {2, 6}},
+        {"REGEXP_INSTR", {2, 7}}, {"REGEXP_REPLACE", {2, 6}}, {"REGEXP_COUNT", {2, 4}}};
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
         {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
         {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
-      const bool numeric = name == "INSTR" || name == "LENGTH";
+      const bool numeric = name == "INSTR" || name == "LENGTH" || name == "REGEXP_INSTR" || name == "REGEXP_COUNT";
       out = typed(call("ora_" + detail::lowerAscii(name), arguments(e, scope), true),
                   numeric ? ValueType::Number : ValueType::Text);
       return true;
@@ -1161,6 +1668,31 @@ class Translator {
       out = typed(call("ora_" + detail::lowerAscii(name) + (date ? "_date" : ""), args), date ? ValueType::Date : ValueType::Number);
       return true;
     }
+    if (name == "CONCAT") {
+      arity(e, 2, 2);
+      out = typed(call("ora_concat", arguments(e, scope), true), ValueType::Text);
+      return true;
+    }
+    if (name == "REGEXP_LIKE") {
+      arity(e, 2, 3);
+      out = typed(call("ora_regexp_like", arguments(e, scope), true) + " = 1", ValueType::Unknown, false);
+      return true;
+    }
+    if (name == "MONTHS_BETWEEN") {
+      arity(e, 2, 2);
+      std::vector<Gen> args = arguments(e, scope);
+      for (Gen& a : args) a = convertTo(a, ValueType::Date);
+      out = typed(call("ora_months_between", args), ValueType::Number);
+      return true;
+    }
+    if (name == "NEXT_DAY") {
+      arity(e, 2, 2);
+      std::vector<Gen> args = arguments(e, scope);
+      args[0] = convertTo(args[0], ValueType::Date);
+      args[1] = textual(args[1]);
+      out = typed(call("ora_next_day", args), ValueType::Date);
+      return true;
+    }
     if (name == "ADD_MONTHS") {
       arity(e, 2, 2);
       out = typed(call("ora_add_months", arguments(e, scope)), ValueType::Date);
@@ -1206,6 +1738,17 @@ class Translator {
   std::set<std::string> sequencesUsed_;
   bool aggregates_ = false;
   int definerRights_ = 0;
+  int windowsAllowed_ = 0;  // analytic functions and ROWNUM's numbering may be written here
+  std::vector<CommonTableResult> commonTables_;
+  std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one
+  struct NestedAggregates {
+    std::string alias;               // the inner query's
+    std::vector<std::string> inner;  // its select list: the outer aggregates' arguments
+  };
+  NestedAggregates* nested_ = nullptr;  // of the select list being translated, when it groups
+  bool nestingAggregates_ = false;
+  const Scope* outerJoinScope_ = nullptr;  // the block whose (+) conditions are being read
+  std::vector<std::pair<std::size_t, bool>> outerJoinReferences_;  // source, marked (+)
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Conformance with Oracle, by category: each row is a statement and the
 // answer Oracle's SQL Language Reference documents for it. Text results are
-// shown between [ ] so that the blanks of a format model count.
+// shown between [ ] so that the blanks of a format model count. A row's
+// statements are separated by line breaks; the answer is the last one's
+// rows joined by " / " (fields by "|"), or the first error.
 #include <gtest/gtest.h>
 
 #include "tests/platform/oradb/test_support.h"
@@ -10,7 +12,7 @@ namespace {
 
 struct Row {
   const char* sql;
-  const char* expected;  // the value, or the ORA- message the statement fails with
+  const char* expected;  // the rows, or the ORA- message the statement fails with
 };
 
 struct Category {
@@ -100,10 +102,60 @@ const Category kCategories[] = {
           "01:07:09 PM"},
          {"select to_char(date '2024-03-05','D DY') from dual", "3 TUE"},
          {"select to_char(to_date('05-MAR-99','DD-MON-RR'),'YYYY') from dual", "1999"},
+         {"select to_char(date '2024-03-05','Q J') from dual", "1 2460375"},
+         {"select to_char(date '2021-01-02','IYYY-IW')||' '||to_char(date '2024-12-30','IYYY-IW IY I') from dual",
+          "2020-53 2025-01 25 5"},
+         {"select to_char(date '2024-03-05','WW W') from dual", "10 1"},
+         {"select to_char(date '2024-03-01','DDTH')||' '||to_char(date '2024-03-22','ddth')||' '||"
+          "to_char(date '2024-03-13','DDTH') from dual",
+          "01ST 22nd 13TH"},
+         {"select to_char(date '2024-03-05','DdSP')||' '||to_char(date '2024-03-05','DDSPTH')||' '||"
+          "to_char(date '2024-03-05','Ddspth') from dual",
+          "Five FIFTH Fifth"},
+         {"select to_char(date '1999-03-05','YYYYSP') from dual", "ONE THOUSAND NINE HUNDRED NINETY-NINE"},
+         {"select to_char(to_date('05-MAR-2024','DD-MM-YYYY'),'YYYY-MM-DD') from dual", "2024-03-05"},
+         {"select to_char(to_date('2024/03/05','YYYY-MM-DD'),'YYYY-MM-DD') from dual", "2024-03-05"},
+         {"select to_char(to_date('05-03-1949','DD-MM-RR'),'YYYY') from dual", "1949"},
+         {"select to_char(to_date('2460375','J'),'YYYY-MM-DD') from dual", "2024-03-05"},
+         {"select to_date('2024-02-30','YYYY-MM-DD') from dual", "ORA-01839: date not valid for month specified"},
+         {"select to_date('2024-03-32','YYYY-MM-DD') from dual",
+          "ORA-01847: day of month must be between 1 and last day of month"},
+         {"select to_date('2024-03-ab','YYYY-MM-DD') from dual",
+          "ORA-01858: a non-numeric character was found where a numeric was expected"},
+         {"select to_date('2024a03','YYYY\"b\"MM') from dual", "ORA-01861: literal does not match format string"},
+         {"select to_date('2024 1','YYYY Q') from dual", "ORA-01820: format code cannot appear in date input format"},
          {"select to_date('2024-13-01','YYYY-MM-DD') from dual", "ORA-01843: not a valid month"},
          {"select to_date('25:00','HH24:MI') from dual", "ORA-01850: hour must be between 0 and 23"},
          {"select to_date('2024-03-05 x','YYYY-MM-DD') from dual",
           "ORA-01830: date format picture ends before converting entire input string"},
+     }},
+    {"DateRounding", '.', ',',
+     {
+         {"select to_char(round(date '2000-10-27', 'YEAR'), 'YYYY-MM-DD') from dual", "2001-01-01"},
+         {"select to_char(trunc(date '1992-10-27', 'YEAR'), 'YYYY-MM-DD') from dual", "1992-01-01"},
+         {"select to_char(trunc(date '2024-05-20', 'Q'), 'YYYY-MM-DD')||' '||to_char(round(date '2024-05-16', 'Q'), "
+          "'YYYY-MM-DD')||' '||to_char(round(date '2024-05-15', 'Q'), 'YYYY-MM-DD') from dual",
+          "2024-04-01 2024-07-01 2024-04-01"},
+         {"select to_char(round(date '2024-03-16', 'MM'), 'YYYY-MM-DD')||' '||to_char(round(date '2024-03-15' + 0.99, "
+          "'MON'), 'YYYY-MM-DD') from dual",
+          "2024-04-01 2024-03-01"},
+         {"select to_char(trunc(date '2024-03-07', 'IW'), 'YYYY-MM-DD') from dual", "2024-03-04"},
+         {"select to_char(trunc(date '2021-01-02', 'IYYY'), 'YYYY-MM-DD') from dual", "2019-12-30"},
+         {"select to_char(trunc(date '2023-03-08', 'WW'), 'YYYY-MM-DD') from dual", "2023-03-05"},
+         {"select to_char(trunc(date '2024-03-08', 'W'), 'YYYY-MM-DD')||' '||to_char(trunc(date '2024-03-07', 'W'), "
+          "'YYYY-MM-DD') from dual",
+          "2024-03-08 2024-03-01"},
+         {"select to_char(trunc(date '2024-03-07', 'DAY'), 'YYYY-MM-DD')||' '||to_char(round(date '2024-03-06' + 0.5, "
+          "'D'), 'YYYY-MM-DD') from dual",
+          "2024-03-03 2024-03-10"},
+         {"select to_char(round(to_date('2024-03-05 10:30:00', 'YYYY-MM-DD HH24:MI:SS'), 'HH'), 'HH24:MI')||' '||"
+          "to_char(trunc(to_date('2024-03-05 10:30:59', 'YYYY-MM-DD HH24:MI:SS'), 'MI'), 'HH24:MI:SS') from dual",
+          "11:00 10:30:00"},
+         {"select to_char(round(date '2024-03-05' + 0.5), 'YYYY-MM-DD') from dual", "2024-03-06"},
+         {"select to_char(trunc(date '2024-03-05', 'CC'), 'YYYY-MM-DD')||' '||to_char(round(date '2051-01-01', 'CC'), "
+          "'YYYY-MM-DD')||' '||to_char(round(date '2050-12-31', 'CC'), 'YYYY-MM-DD') from dual",
+          "2001-01-01 2101-01-01 2001-01-01"},
+         {"select trunc(date '2024-03-05', 'XX') from dual", "ORA-01899: bad precision specifier"},
      }},
     {"Conversions", '.', ',',
      {
@@ -163,6 +215,207 @@ const Category kCategories[] = {
          {"select count(*) from s.c where code between 'A' and name", "0"},
          {"select count(*) from s.c where code between 'A' and 'A'", "1"},
      }},
+    {"Joins", '.', ',',
+     {
+         {"select d.deptno, e.ename from s.dept d, s.emp e where d.deptno = e.deptno(+) and d.deptno in (30, 40) "
+          "order by 1, 2",
+          "30|ALLEN / 30|WARD / 40|<null>"},
+         {"select d.deptno, e.ename from s.dept d, s.emp e where e.deptno(+) = d.deptno and e.sal(+) > 2500 "
+          "order by 1, 2",
+          "10|KING / 20|FORD / 20|JONES / 20|SCOTT / 30|<null> / 40|<null>"},
+         {"select d.deptno, e.ename from s.dept d, s.emp e where d.deptno = e.deptno(+) and e.sal > 2500 order by 1, 2",
+          "10|KING / 20|FORD / 20|JONES / 20|SCOTT"},
+         {"select d.dname from s.dept d, s.emp e where d.deptno = e.deptno(+) and e.empno is null", "OPERATIONS"},
+         {"select e.ename, m.ename from s.emp e, s.emp m where e.mgr = m.empno(+) and e.deptno = m.deptno(+) "
+          "and e.deptno = 20 order by 1",
+          "FORD|JONES / JONES|<null> / SCOTT|JONES"},
+         {"select e.ename, m.ename, d.dname from s.emp e, s.emp m, s.dept d where m.deptno = d.deptno(+) "
+          "and e.mgr = m.empno(+) and e.deptno = 10 order by 1",
+          "CLARK|KING|ACCOUNTING / KING|<null>|<null>"},
+         {"select count(*) from s.emp e, s.dept d where e.deptno(+) = d.deptno(+)",
+          "ORA-01468: a predicate may reference only one outer-joined table"},
+         {"select count(*) from s.emp e, s.dept d where e.deptno(+) = d.deptno or d.deptno = 1",
+          "ORA-01719: outer join operator (+) not allowed in operand of OR or IN"},
+         {"select count(*) from s.emp e, s.dept d where e.deptno(+) = d.deptno and d.deptno(+) = e.deptno",
+          "ORA-01416: two tables cannot be outer-joined to each other"},
+         {"select count(*) from s.emp e join s.dept d on e.deptno = d.deptno, s.emp m where e.mgr = m.empno(+)",
+          "ORA-25156: old style outer join (+) cannot be used with ANSI joins"},
+         {"select d.deptno, e.ename from s.dept d left join s.emp e on e.deptno = d.deptno and e.sal > 2500 "
+          "order by 1, 2",
+          "10|KING / 20|FORD / 20|JONES / 20|SCOTT / 30|<null> / 40|<null>"},
+         {"select d.deptno, e.ename from s.emp e right outer join s.dept d on e.deptno = d.deptno "
+          "where d.deptno > 25 order by 1, 2",
+          "30|ALLEN / 30|WARD / 40|<null>"},
+         {"select e.ename, d.dname from s.emp e full outer join s.dept d on e.deptno = d.deptno "
+          "where e.deptno is null order by 1",
+          "MILLER|<null> / <null>|OPERATIONS"},
+         {"select count(*) from s.dept a cross join s.dept b", "16"},
+         {"select deptno, e.ename, d.dname from s.emp e join s.dept d using (deptno) where deptno = 30 order by 2",
+          "30|ALLEN|SALES / 30|WARD|SALES"},
+         {"select deptno, ename from s.emp full join s.dept using (deptno) where ename is null or deptno is null "
+          "order by 1",
+          "40|<null> / <null>|MILLER"},
+         {"select e.deptno from s.emp e join s.dept d using (deptno)",
+          "ORA-25154: column part of USING clause cannot have qualifier"},
+         {"select count(*) from s.emp natural join s.dept", "7"},
+         {"select * from s.dept join s.dept d2 using (deptno, dname) where deptno = 10", "10|ACCOUNTING"},
+     }},
+    {"WithClause", '.', ',',
+     {
+         {"with d as (select deptno, count(*) n from s.emp group by deptno) select max(n) from d", "3"},
+         {"with a as (select deptno from s.dept where deptno < 30), "
+          "b as (select count(*) n from s.emp e, a where e.deptno = a.deptno) select n from b",
+          "5"},
+         {"with t (x, y) as (select 1, 2 from dual) select x + y from t", "3"},
+         {"with t (x) as (select 1, 2 from dual) select x from t",
+          "ORA-32038: number of WITH clause column names does not match number of elements in select list"},
+         {"with t as (select deptno from s.dept) select count(*) from t a, t b where a.deptno = b.deptno", "4"},
+         {"select (with t as (select 2 v from dual) select v from t) from dual", "2"},
+     }},
+    {"Analytics", '.', ',',
+     {
+         {"select ename, row_number() over (partition by deptno order by sal desc, ename) from s.emp "
+          "where deptno = 20 order by 2",
+          "FORD|1 / SCOTT|2 / JONES|3"},
+         {"select ename, rank() over (order by sal desc), dense_rank() over (order by sal desc) from s.emp "
+          "where deptno = 20 order by 2, 1",
+          "FORD|1|1 / SCOTT|1|1 / JONES|3|2"},
+         {"select ename, sum(sal) over (order by sal) from s.emp where deptno = 20 order by 1",
+          "FORD|8975 / JONES|2975 / SCOTT|8975"},
+         {"select ename, sum(sal) over (order by sal, ename rows between 1 preceding and current row) from s.emp "
+          "where deptno = 20 order by 2",
+          "JONES|2975 / FORD|5975 / SCOTT|6000"},
+         {"select ename, count(*) over (partition by deptno), max(sal) over (partition by deptno) from s.emp "
+          "where deptno = 10 order by 1",
+          "CLARK|2|5000 / KING|2|5000"},
+         {"select distinct deptno, avg(sal) over (partition by deptno) from s.emp where deptno = 30", "30|1425"},
+         {"select ename, lag(ename) over (order by hired), lead(sal, 1, 0) over (order by hired) from s.emp "
+          "where deptno = 20 order by hired",
+          "JONES|<null>|3000 / FORD|JONES|3000 / SCOTT|FORD|0"},
+         {"select deptno, sum(sal), rank() over (order by sum(sal) desc) from s.emp where deptno is not null "
+          "group by deptno order by 1",
+          "10|7450|2 / 20|8975|1 / 30|2850|3"},
+         {"select ename, row_number() over (order by mgr) from s.emp where deptno = 10 order by 2",
+          "CLARK|1 / KING|2"},
+         {"select ename from s.emp where row_number() over (order by sal) = 1",
+          "ORA-30483: window  functions are not allowed here"},
+         {"select rank() over (partition by deptno) from s.emp",
+          "ORA-30485: missing ORDER BY expression in the window specification"},
+         {"select max(count(*)) from s.emp group by deptno", "3"},
+         {"select max(sum(sal)) - min(sum(sal)) from s.emp group by deptno", "7675"},
+         {"select avg(max(sal)) from s.emp where deptno is not null group by deptno", "3200"},
+         {"select deptno, max(count(*)) from s.emp group by deptno", "ORA-00937: not a single-group group function"},
+         {"select max(count(*)) from s.emp", "ORA-00978: nested group function without GROUP BY"},
+         {"select max(max(count(*))) from s.emp group by deptno", "ORA-00935: group function is nested too deeply"},
+         {"select listagg(ename, ',') within group (order by ename) from s.emp where deptno = 20", "FORD,JONES,SCOTT"},
+         {"select deptno, listagg(ename, '; ') within group (order by sal desc, ename) from s.emp "
+          "where deptno is not null group by deptno order by 1",
+          "10|KING; CLARK / 20|FORD; SCOTT; JONES / 30|ALLEN; WARD"},
+         {"select listagg(deptno) within group (order by deptno) from s.dept", "10203040"},
+         {"select listagg(mgr, ',') within group (order by empno) from s.emp", "1,1,3,3,1,6,2"},
+         {"select listagg(ename, ',') from s.emp", "ORA-02000: missing WITHIN keyword"},
+     }},
+    {"Expressions", '.', ',',
+     {
+         {"select cast('12.5' as number) + 1 from dual", "13.5"},
+         {"select cast(12.345 as number(4,1)) from dual", "12.3"},
+         {"select cast(123.45 as number(3,1)) from dual",
+          "ORA-01438: value larger than specified precision allowed for this column"},
+         {"select cast(2.5 as integer) from dual", "3"},
+         {"select '['||cast('ab' as char(4))||']' from dual", "[ab  ]"},
+         {"select cast('abcdef' as varchar2(3)) from dual", "abc"},
+         {"select cast(12345 as varchar2(3)) from dual", "ORA-25137: Data value out of range"},
+         {"select to_char(cast('05-MAR-24' as date),'YYYY-MM-DD') from dual", "2024-03-05"},
+         {"select cast(1 as date) from dual", "ORA-00932: inconsistent datatypes: expected DATE got NUMBER"},
+         {"select extract(year from date '2024-03-05')||'-'||extract(month from date '2024-03-05')||'-'||"
+          "extract(day from date '2024-03-05') from dual",
+          "2024-3-5"},
+         {"select extract(hour from sysdate) from dual", "ORA-30076: invalid extract field for extract source"},
+         {"select count(*) from s.emp where sal > all (select sal from s.emp where deptno = 30)", "5"},
+         {"select count(*) from s.emp where sal = any (1250, 1300)", "2"},
+         {"select count(*) from s.emp where sal > all (select sal from s.emp where deptno = 40)", "8"},
+         {"select count(*) from s.emp where sal > all (select mgr from s.emp)", "0"},
+         {"select count(*) from s.emp where not (deptno = any (10, null))", "0"},
+         {"select count(*) from s.emp where sal < some (select sal from s.emp where deptno = 10)", "7"},
+         {"select translate('SQL*Plus User''s Guide', ' */''', '___') from dual", "SQL_Plus_Users_Guide"},
+         {"select translate('2KRW229', '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', "
+          "'9999999999XXXXXXXXXXXXXXXXXXXXXXXXXX') from dual",
+          "9XXX999"},
+         {"select translate('abc', 'abc', 'x') from dual", "x"},
+         {"select concat(concat('a', null), 1) from dual", "a1"},
+         {"select months_between(to_date('02-02-1995','MM-DD-YYYY'), to_date('01-01-1995','MM-DD-YYYY')) from dual",
+          "1.03225806451613"},
+         {"select months_between(date '2024-03-31', date '2024-02-29') from dual", "1"},
+         {"select months_between(date '2024-01-15', date '2024-03-15') from dual", "-2"},
+         {"select next_day(date '2020-02-18', 'TUESDAY') from dual", "20200225"},
+         {"select next_day(date '2024-03-05' + 0.5, 'fri') from dual", "20240308 12:00:00"},
+         {"select next_day(date '2024-03-05', 'xyz') from dual", "ORA-01846: not a valid day of the week"},
+     }},
+    {"RegularExpressions", '.', ',',
+     {
+         {"select regexp_replace('500   Oracle     Parkway,    Redwood  Shores, CA', '( ){2,}', ' ') from dual",
+          "500 Oracle Parkway, Redwood Shores, CA"},
+         {"select regexp_substr('500 Oracle Parkway, Redwood Shores, CA', ',[^,]+,') from dual", ", Redwood Shores,"},
+         {"select regexp_substr('1234567890', '(123)(4(56)(78))', 1, 1, 'i', 4) from dual", "78"},
+         {"select regexp_instr('500 Oracle Parkway, Redwood Shores, CA', '[^ ]+', 1, 6) from dual", "37"},
+         {"select regexp_instr('500 Oracle Parkway, Redwood Shores, CA', '[s|r|p][[:alpha:]]{6}', 3, 2, 1, 'i') "
+          "from dual",
+          "28"},
+         {"select regexp_count('123123123123123', '(12)3', 1, 'i') from dual", "5"},
+         {"select regexp_count('123123123123', '123', 3, 'i') from dual", "3"},
+         {"select regexp_replace('555.123.4567', '([[:digit:]]{3})\\.([[:digit:]]{3})\\.([[:digit:]]{4})', "
+          "'(\\1) \\2-\\3') from dual",
+          "(555) 123-4567"},
+         {"select regexp_replace('aaa', 'a', 'b', 1, 2) from dual", "aba"},
+         {"select count(*) from s.emp where regexp_like(ename, '^[A-C]')", "2"},
+         {"select count(*) from s.emp where regexp_like(ename, '^k', 'i')", "1"},
+         {"select count(*) from s.emp where not regexp_like(ename, '^k', 'c')", "8"},
+         {"select count(*) from dual where regexp_like('a'||chr(10)||'b', 'a.b')", "0"},
+         {"select count(*) from dual where regexp_like('a'||chr(10)||'b', 'a.b', 'n')", "1"},
+         {"select regexp_count('ab'||chr(10)||'ab', '^ab$', 1, 'm')||regexp_count('ab'||chr(10)||'ab', 'ab$') "
+          "from dual",
+          "21"},
+         {"select regexp_substr('abcd', 'a b c', 1, 1, 'x') from dual", "abc"},
+         {"select regexp_substr('<a><b>', '<.+?>') from dual", "<a>"},
+         {"select regexp_replace('a1b22', '\\d+', '#') from dual", "a#b#"},
+         {"select regexp_substr('a\\b', '[\\]') from dual", "\\"},
+         {"select regexp_substr('a', '(a') from dual", "ORA-12725: unmatched parentheses in regular expression"},
+         {"select regexp_substr('a', '[a') from dual", "ORA-12726: unmatched bracket in regular expression"},
+         {"select count(*) from dual where regexp_like('a', 'a', 'q')", "ORA-01760: illegal argument for function"},
+         {"select regexp_substr('abc', 'b', 1, 0) from dual", "ORA-01428: argument '0' is out of range"},
+     }},
+    {"Sessions", '.', ',',
+     {
+         {"alter session set nls_date_format = 'YYYY-MM-DD'\nselect to_char(date '2024-03-05') from dual",
+          "2024-03-05"},
+         {"alter session set nls_date_format = 'DD/MM/YYYY HH24:MI'\nselect to_char(to_date('05/03/2024 13:45') + 1) "
+          "from dual",
+          "06/03/2024 13:45"},
+         {"alter session set nls_numeric_characters = ',.'\nselect to_char(1234.5, '9G999D9')||' '||0.5 from dual",
+          " 1.234,5 ,5"},
+         {"alter session set nls_numeric_characters = ',,'\nselect 1 from dual",
+          "ORA-12705: Cannot access NLS data files or invalid environment specified"},
+         {"alter session set nls_date_format = 'XYZ'\nselect 1 from dual", "ORA-01821: date format not recognized"},
+     }},
+    {"Rownum", '.', ',',
+     {
+         {"select rownum, ename from s.emp where deptno = 20 order by ename", "3|FORD / 1|JONES / 2|SCOTT"},
+         {"select ename from (select ename from s.emp order by sal desc, ename) where rownum <= 3",
+          "KING / FORD / SCOTT"},
+         {"select ename from (select a.*, rownum rn from (select ename from s.emp order by ename) a "
+          "where rownum <= 4) where rn > 2",
+          "FORD / JONES"},
+         {"select ename from s.emp where rownum > 1", "<no row>"},
+         {"select ename from s.emp where deptno = 10 and rownum > 0", "KING / CLARK"},
+         {"select ename from s.emp where deptno = 10 and rownum >= 2", "<no row>"},
+         {"select rownum from s.emp where rownum < 3", "1 / 2"},
+     }},
+    {"Updates", '.', ',',
+     {
+         {"update s.emp set ename = null where empno = 1",
+          "ORA-01407: cannot update (\"S\".\"EMP\".\"ENAME\") to NULL"},
+         {"update s.emp set sal = null where empno = 1\nselect count(*) from s.emp where sal is null", "1"},
+     }},
     {"Errors", '.', ',',
      {
          {"select dummy from dual having count(*) > 0", "ORA-00937: not a single-group group function"},
@@ -197,6 +450,36 @@ class Conformance : public EngineTest, public ::testing::WithParamInterface<Case
     EngineTest::SetUp();
     run("create table s.c (code char(3), name varchar2(3), defaulted char(3) default 'B')");
     run("insert into s.c (code, name) values ('A', 'A')");
+    run("create table s.dept (deptno number(2) primary key, dname varchar2(14))");
+    for (const char* d : {"10, 'ACCOUNTING'", "20, 'RESEARCH'", "30, 'SALES'", "40, 'OPERATIONS'"}) {
+      run(std::string("insert into s.dept values (") + d + ")");
+    }
+    run("create table s.emp (empno number(4) primary key, ename varchar2(10) not null, deptno number(2), "
+        "sal number(7,2), mgr number(4), hired date)");
+    for (const char* e : {"1, 'KING', 10, 5000, null, date '1981-11-17'", "2, 'CLARK', 10, 2450, 1, date '1981-06-09'",
+                          "3, 'JONES', 20, 2975, 1, date '1981-04-02'", "4, 'SCOTT', 20, 3000, 3, date '1987-04-19'",
+                          "5, 'FORD', 20, 3000, 3, date '1981-12-03'", "6, 'ALLEN', 30, 1600, 1, date '1981-02-20'",
+                          "7, 'WARD', 30, 1250, 6, date '1981-02-22'", "8, 'MILLER', null, 1300, 2, date '1982-01-23'"}) {
+      run(std::string("insert into s.emp values (") + e + ")");
+    }
+  }
+
+  // The last statement's rows joined by " / ", or the first error.
+  std::string answer(const std::string& statements) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= statements.size();) {
+      std::size_t end = statements.find('\n', start);
+      if (end == std::string::npos) end = statements.size();
+      lines.push_back(statements.substr(start, end - start));
+      start = end + 1;
+    }
+    for (const std::string& line : lines) {
+      const std::string failure = error(line);
+      if (!failure.empty()) return failure;
+    }
+    std::string out;
+    for (const std::string& row : rows(lines.back())) out += (out.empty() ? "" : " / ") + row;
+    return out.empty() ? "<no row>" : out;
   }
 };
 
@@ -204,9 +487,7 @@ TEST_P(Conformance, AnswersAsOracleDocuments) {
   const Case& c = GetParam();
   owner_->nls().decimalCharacter = c.category->decimal;
   owner_->nls().groupCharacter = c.category->group;
-  const std::string failure = error(c.row->sql);
-  const std::string answer = failure.empty() ? scalar(c.row->sql) : failure;
-  EXPECT_EQ(answer, c.row->expected) << c.row->sql;
+  EXPECT_EQ(answer(c.row->sql), c.row->expected) << c.row->sql;
 }
 
 INSTANTIATE_TEST_SUITE_P(Oracle, Conformance, ::testing::ValuesIn(allCases()),
