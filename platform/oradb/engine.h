@@ -54,9 +54,9 @@
 //   analytic function, window offsets other than number literals, LISTAGG
 //   with DISTINCT, ON OVERFLOW or OVER, ORDER BY with aggregates of
 //   aggregates, TH and SP in TO_DATE, ROWNUM filters other than =, <, <=,
-//   > and >=, any ROWNUM filter in a query block with ORDER BY, GROUP BY,
-//   DISTINCT or aggregates (an inline view with the ORDER BY is the top-N
-//   form that works), and ROWNUM in the select list of such a block.
+//   > and >=, a ROWNUM filter over a view or sub-query in a query block
+//   with ORDER BY, GROUP BY, DISTINCT or aggregates, and ROWNUM in the
+//   select list of a block with GROUP BY or aggregates.
 // - LISTAGG orders text by its bytes (Oracle's BINARY sort).
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
