@@ -49,14 +49,14 @@
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
 //   NLS_NUMERIC_CHARACTERS, and NLS_DATE_LANGUAGE AMERICAN or ENGLISH only.
 // - Not translated (ORA-03001): recursive WITH, (+) on every table of a
-//   FROM clause, analytic functions other
-//   than ROW_NUMBER, RANK, DENSE_RANK, LAG, LEAD, SUM, COUNT, AVG, MIN and
-//   MAX, DISTINCT in an analytic function, window offsets other than number
-//   literals, LISTAGG with DISTINCT, ON OVERFLOW or OVER, ORDER BY with
-//   aggregates of aggregates, ROWNUM filters other than =, <, <=, > and >=
-//   and any ROWNUM filter in a query block with ORDER BY, GROUP BY,
-//   DISTINCT or aggregates (an inline view with the ORDER BY is the top-N
-//   form that works), ROWNUM in the select list of such a block.
+//   FROM clause, analytic functions other than ROW_NUMBER, RANK,
+//   DENSE_RANK, LAG, LEAD, SUM, COUNT, AVG, MIN and MAX, DISTINCT in an
+//   analytic function, window offsets other than number literals, LISTAGG
+//   with DISTINCT, ON OVERFLOW or OVER, ORDER BY with aggregates of
+//   aggregates, TH and SP in TO_DATE, ROWNUM filters other than =, <, <=,
+//   > and >=, a ROWNUM filter over a view or sub-query in a query block
+//   with ORDER BY, GROUP BY, DISTINCT or aggregates, and ROWNUM in the
+//   select list of a block with GROUP BY or aggregates.
 // - LISTAGG orders text by its bytes (Oracle's BINARY sort).
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.

@@ -556,6 +556,7 @@ struct Period {
 Period datePeriod(double v, std::string unit, bool round) {
   for (char& ch : unit) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   const double day = std::floor(v);
+  if (unit == "DD" || unit == "DDD" || unit == "J") return {day, day + 1, day + 0.5};
   const dates::Civil c = dates::toCivil(v);
   auto civil = [](int y, int m, int d) { return dates::fromCivil({y, m, d, 0, 0, 0}); };
   auto weeks = [&](double first) {  // weeks that start on the weekday of `first`
@@ -587,7 +588,6 @@ Period datePeriod(double v, std::string unit, bool round) {
   if (unit == "WW") return weeks(civil(c.year, 1, 1));
   if (unit == "IW") return weeks(isoYearStart(day));
   if (unit == "W") return weeks(civil(c.year, c.month, 1));
-  if (unit == "DDD" || unit == "DD" || unit == "J") return {day, day + 1, day + 0.5};
   if (unit == "DAY" || unit == "DY" || unit == "D") return weeks(civil(2024, 3, 3));  // a Sunday
   if (unit == "HH" || unit == "HH12" || unit == "HH24") {
     const double start = day + c.hour / 24.0;
@@ -871,7 +871,8 @@ void sumFinal(sqlite3_context* ctx) {
   });
 }
 
-// SUM over a moving window: a row leaving the window is taken off again.
+// SUM as an analytic function (ora_window_sum), apart from the plain
+// aggregate: a row leaving a moving window is taken off again.
 // The count of values in the window tells when it holds none.
 struct WindowSum {
   Sum sum;
@@ -1386,8 +1387,10 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_fit_number", 4, fitNumberFn);
   add("ora_fit_text", 4, fitTextFn);
   add("ora_fit_date", 2, fitDateFn);
-  sqlite3_create_window_function(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, windowSumStep,
-                                 sumFinal, sumFinal, windowSumInverse, nullptr);
+  sqlite3_create_function_v2(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr, sumStep,
+                             sumFinal, nullptr);
+  sqlite3_create_window_function(connection, "ora_window_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,
+                                 windowSumStep, sumFinal, sumFinal, windowSumInverse, nullptr);
   sqlite3_create_function_v2(connection, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr,
                              listaggStep, listaggFinal, nullptr);
   add("ora_translate", 3, translateFn);

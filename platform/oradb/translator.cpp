@@ -700,15 +700,23 @@ class Translator {
     if (hiddenGroup) items.push_back("count(*) AS " + quoteIdentifier(uniqueName("ONE_GROUP", sqlNames)));
     aggregates_ = enclosingAggregates;
 
-    std::string groupsSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
-    if (!conditions.empty()) {
-      std::vector<std::string> parts;
-      for (const Expr* c : conditions) {
-        const Gen g = expr(*c, scope);
-        parts.push_back(conditions.size() > 1 ? operand(g) : g.sql);
-      }
-      groupsSql += "\nWHERE " + join(parts, " AND ");
+    const std::string fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+    std::vector<std::string> filters;
+    for (const Expr* c : conditions) {
+      const Gen g = expr(*c, scope);
+      filters.push_back(conditions.size() > 1 ? operand(g) : g.sql);
     }
+    if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
+      // Oracle numbers the rows before it groups, removes duplicates or
+      // sorts them: the rows kept are the first ones the filter passes.
+      const std::string keys = rowKeys(scope);
+      const std::string where = filters.empty() ? "" : "\nWHERE " + join(filters, " AND ");
+      filters.push_back("(" + keys + ") IN (SELECT " + keys + fromSql + where + "\nLIMIT " + limit + ")");
+      if (filters.size() == 2 && conditions.size() == 1) filters[0] = "(" + filters[0] + ")";
+      limit.clear();
+    }
+    std::string groupsSql = fromSql;
+    if (!filters.empty()) groupsSql += "\nWHERE " + join(filters, " AND ");
     std::vector<std::string> groups;
     for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
     if (!groups.empty()) groupsSql += "\nGROUP BY " + join(groups, ", ");
@@ -728,9 +736,6 @@ class Translator {
       result.singleRow = true;
     }
     nested_ = enclosingNested;
-    if (rownum != nullptr && (aggregated || b.distinct || !orderBy.empty())) {
-      unsupported("ROWNUM filter in a query block with ORDER BY, GROUP BY, DISTINCT or aggregates");
-    }
     if (!orderBy.empty()) {
       std::vector<std::string> parts;
       for (const OrderItem& item : orderBy) {
@@ -838,6 +843,23 @@ class Translator {
       outer.erase(next);
     }
     return sql;
+  }
+
+  // What tells the rows of a FROM list apart: the ROWID of each table (-1
+  // for a table outer-joined without a match).
+  static std::string rowKeys(const Scope& scope) {
+    std::vector<std::string> keys;
+    for (const Source& s : scope.sources) {
+      const bool joinedColumns = std::all_of(s.columns.begin(), s.columns.end(),
+                                             [](const Column& c) { return !c.expression.empty(); });
+      if (joinedColumns) continue;
+      if (!s.hasRowid) {
+        unsupported("ROWNUM filter over a view or sub-query in a query block with ORDER BY, GROUP BY, DISTINCT or "
+                    "aggregates");
+      }
+      keys.push_back("ifnull(" + quoteIdentifier(s.sqlAlias) + ".rowid, -1)");
+    }
+    return join(keys, ", ");
   }
 
   // Oracle refuses a column outside an aggregate that no GROUP BY
@@ -1479,7 +1501,7 @@ class Translator {
     if (!order.empty()) clauses.push_back("ORDER BY " + join(order, ", "));
     if (!w.frame.empty()) clauses.push_back(w.frame);
     windowsAllowed_ = 1;
-    const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
+    const std::string function = name == "SUM" ? "ora_window_sum" : detail::lowerAscii(name);
     const std::string call = name == "COUNT" && e.star ? "count(*)" : this->call(function, args);
     const ValueType type = offset || name == "MIN" || name == "MAX" ? args[0].type : ValueType::Number;
     Gen g = typed(call + " OVER (" + join(clauses, " ") + ")", type);

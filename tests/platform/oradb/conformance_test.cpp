@@ -409,6 +409,15 @@ const Category kCategories[] = {
          {"select ename from s.emp where deptno = 10 and rownum > 0", "KING / CLARK"},
          {"select ename from s.emp where deptno = 10 and rownum >= 2", "<no row>"},
          {"select rownum from s.emp where rownum < 3", "1 / 2"},
+         {"select count(*) from s.emp where rownum <= 3", "3"},
+         {"select count(*) from s.emp where rownum > 1", "0"},
+         {"select ename from s.emp where rownum <= 3 order by ename", "CLARK / JONES / KING"},
+         {"select distinct deptno from s.emp where rownum <= 3 order by 1", "10 / 20"},
+         {"select deptno, count(*) from s.emp where deptno is not null and rownum < 5 group by deptno order by 1",
+          "10|2 / 20|2"},
+         {"select d.dname, count(e.empno) from s.dept d, s.emp e where d.deptno = e.deptno(+) and rownum <= 9 "
+          "group by d.dname order by 1",
+          "ACCOUNTING|2 / OPERATIONS|0 / RESEARCH|3 / SALES|2"},
      }},
     {"Updates", '.', ',',
      {
