@@ -28,8 +28,6 @@
 // - Rows a session writes while one of its queries is open may appear in
 //   that query (other sessions' writes do not: a query reads the file as it
 //   was when the query started).
-// - Dates before 15 October 1582 follow the proleptic Gregorian calendar;
-//   Oracle counts them in the Julian calendar, so their day may differ.
 // - Unqualified names of the owner's session are in schema SYSTEM, those of
 //   a user in the user's own schema; there are no synonyms besides DUAL.
 // - Limits: a statement nests at most 256 levels (each query, parenthesis,
