@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <cstring>
+#include <optional>
 
 #include "platform/data/ora_driver.h"
 #include "platform/data/parameters.h"
@@ -190,8 +191,6 @@ class OdbcCursor : public DriverCursor {
     for (std::size_t i = 0; i < names_.size(); ++i) {
       if (sameParameterName(names_[i], name)) {
         values_[i] = value;
-        bound_.resize(names_.size());
-        bound_[i] = true;
         return;
       }
     }
@@ -205,8 +204,8 @@ class OdbcCursor : public DriverCursor {
     buffers.reserve(markers_.size());
     for (std::size_t m = 0; m < markers_.size(); ++m) {
       const std::size_t i = indexOf(markers_[m]);
-      if (i >= bound_.size() || !bound_[i]) throw rtl::DatabaseError("ORA-01008: not all variables bound");
-      buffers.push_back(BoundValue::of(values_[i]));
+      if (!values_[i]) throw rtl::DatabaseError("ORA-01008: not all variables bound");
+      buffers.push_back(BoundValue::of(*values_[i]));
       BoundValue& b = buffers.back();
       check(SQLBindParameter(stmt_, static_cast<SQLUSMALLINT>(m + 1), SQL_PARAM_INPUT, b.cType, b.sqlType, b.size,
                              b.digits, b.buffer(), static_cast<SQLLEN>(b.text.size()), &b.indicator),
@@ -293,8 +292,7 @@ class OdbcCursor : public DriverCursor {
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
   std::vector<std::string> markers_;  // the name at each "?", in order
   std::vector<std::string> names_;    // distinct names, in order of first occurrence
-  std::vector<rtl::Value> values_;
-  std::vector<bool> bound_;
+  std::vector<std::optional<rtl::Value>> values_;  // by name, once bound
   std::vector<ColumnDescription> columns_;
   std::vector<DriverValue> row_;
 };

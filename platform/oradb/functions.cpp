@@ -19,6 +19,7 @@
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/regexp.h"
 #include "platform/oradb/routines.h"
+#include "platform/rtl/utf8.h"
 
 namespace oradb {
 namespace {
@@ -150,21 +151,7 @@ std::string encode(const std::u32string& s) {
   std::string out;
   out.reserve(s.size());
   for (char32_t cp : s) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    rtl::appendUtf8(out, cp);
   }
   return out;
 }

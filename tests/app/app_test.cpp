@@ -55,6 +55,13 @@ class Program : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
+  // A demo database at `path`, its path returned.
+  static std::string demoDatabase(const fs::path& path) {
+    erp::createDatabase(path.string());
+    erp::loadDemo(path.string());
+    return path.string();
+  }
+
   void writeIni(const std::string& content) { std::ofstream(dir_ / "bin" / "corvanta_db.ini") << content; }
 
   // Starts the program as a scheduler does: no display, the given locale,
@@ -106,9 +113,7 @@ TEST_F(Program, AnUnknownServerEndsWithTheDatabasesMessage) {
 }
 
 TEST_F(Program, ADamagedDatabaseFileIsNamedAsSuch) {
-  const std::string db = (dir_ / "erp.db").string();
-  erp::createDatabase(db);
-  erp::loadDemo(db);
+  const std::string db = demoDatabase(dir_ / "erp.db");
   fs::resize_file(db, fs::file_size(db) / 3);  // cut short, as by a full disk or a broken copy
   std::ofstream(dir_ / "empty.db");
   std::ofstream(dir_ / "text.db") << "[Banco Dados]\nnot a database at all, just text long enough to be read as one\n";
@@ -125,9 +130,7 @@ TEST_F(Program, ADamagedDatabaseFileIsNamedAsSuch) {
 }
 
 TEST_F(Program, ARelativeServerNameIsFoundBesideTheConfigurationFileFromAnyFolder) {
-  const std::string db = (dir_ / "bin" / "erp.db").string();
-  erp::createDatabase(db);
-  erp::loadDemo(db);
+  const std::string db = demoDatabase(dir_ / "bin" / "erp.db");
   writeIni("[Banco Dados]\nServer Name=erp.db\n");
   const Outcome o = run("", "pt_BR.UTF-8", "/");
   EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -139,9 +142,7 @@ TEST_F(Program, ARelativeServerNameIsFoundBesideTheConfigurationFileFromAnyFolde
 }
 
 TEST_F(Program, AnyArgumentWithoutADisplayEndsAtOnceWritingNothing) {
-  const std::string db = (dir_ / "erp.db").string();
-  erp::createDatabase(db);
-  erp::loadDemo(db);
+  const std::string db = demoDatabase(dir_ / "erp.db");
   writeIni("[Banco Dados]\nServer Name=" + db + "\n");
   const Outcome o = run("periodo");
   EXPECT_EQ(o.exitCode, 1) << "124 means it waited for the dialog";
@@ -150,9 +151,7 @@ TEST_F(Program, AnyArgumentWithoutADisplayEndsAtOnceWritingNothing) {
 }
 
 TEST_F(Program, RunsAtTheSameTimeEachWriteEveryHistoryRowAndWholeFiles) {
-  const std::string db = (dir_ / "erp.db").string();
-  erp::createDatabase(db);
-  erp::loadDemo(db);
+  const std::string db = demoDatabase(dir_ / "erp.db");
   writeIni("[Banco Dados]\nServer Name=" + db + "\n");
   ASSERT_EQ(run().exitCode, 0);
   const std::map<std::string, std::string> alone = filesUnder(dir_ / "out");
@@ -184,9 +183,7 @@ TEST_F(Program, RunsAtTheSameTimeEachWriteEveryHistoryRowAndWholeFiles) {
 }
 
 TEST_F(Program, TheUnattendedRunExportsYesterdayForEveryCompany) {
-  const std::string db = (dir_ / "erp.db").string();
-  erp::createDatabase(db);
-  erp::loadDemo(db);
+  const std::string db = demoDatabase(dir_ / "erp.db");
   writeIni("[Banco Dados]\r\n Server Name = '" + db + "' \r\n");
   const Outcome o = run();
   EXPECT_EQ(o.exitCode, 0) << o.err;
@@ -250,9 +247,7 @@ TEST_F(Program, WritesTheSameFilesUnderEveryLocaleButForTheDecimalSeparator) {
   const auto exportUnder = [&](const LocaleCase& l, const std::string& folder) {
     const fs::path base = dir_ / folder;
     fs::create_directories(base);
-    const std::string db = (base / "erp.db").string();
-    erp::createDatabase(db);
-    erp::loadDemo(db);
+    const std::string db = demoDatabase(base / "erp.db");
     auto owner = oradb::Session::openAsOwner(db);
     owner->prepare("update varko_nfe.item_nota set quantidade = quantidade + 0.0005")->execute();
     owner->prepare("update varko_mat.saldo_almoxarifado set quantidade = quantidade + 0.2505")->execute();
@@ -329,9 +324,7 @@ TEST_F(Program, ThroughAnOdbcDataSourceWritesWhatTheInProcessRunWrites) {
     for (const char* path : {"in-process", "odbc"}) {
       const fs::path folder = base / path;
       fs::create_directories(folder);
-      const std::string db = (folder / "erp.db").string();
-      erp::createDatabase(db);
-      erp::loadDemo(db);
+      const std::string db = demoDatabase(folder / "erp.db");
       oradb::Session::openAsOwner(db)->execute("update varko_nfe.item_nota set quantidade = quantidade + 0.0005");
       const bool odbc = std::string(path) == "odbc";
       writeIni("[Banco Dados]\nServer Name=" + (odbc ? std::string("ERPODBC") : db) + "\n");

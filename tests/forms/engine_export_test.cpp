@@ -9,19 +9,7 @@
 namespace {
 
 // The stand-in's ODBC driver, registered for this process.
-class PrivateOdbc : public ::testing::Environment {
- public:
-  void SetUp() override {
-    testing_support::writePrivateOdbc(folder_);
-    testing_support::usePrivateOdbc(folder_);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
- private:
-  std::filesystem::path folder_ = std::filesystem::temp_directory_path() /
-                                  ("forms_odbc_" + std::to_string(::getpid()));
-};
-const auto* const kPrivateOdbc = ::testing::AddGlobalTestEnvironment(new PrivateOdbc);
+const auto* const kPrivateOdbc = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateOdbc("forms"));
 
 // The dialogs against the real engine share the export tests' database.
 using ErpSessionTest = ExportFixture;

@@ -12,18 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The stand-in's ODBC driver, registered for this process.
-class PrivateOdbc : public ::testing::Environment {
- public:
-  void SetUp() override {
-    testing_support::writePrivateOdbc(folder_);
-    testing_support::usePrivateOdbc(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
- private:
-  fs::path folder_ = fs::temp_directory_path() / ("session_odbc_" + std::to_string(::getpid()));
-};
-const auto* const kPrivateOdbc = ::testing::AddGlobalTestEnvironment(new PrivateOdbc);
+const auto* const kPrivateOdbc = ::testing::AddGlobalTestEnvironment(new testing_support::PrivateOdbc("session"));
 
 using Session = ExportFixture;
 

@@ -4,6 +4,9 @@
 // per process: register before the first ODBC connection of the process.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,5 +31,22 @@ inline void usePrivateOdbc(const std::filesystem::path& folder) {
   ::setenv("ODBCSYSINI", folder.c_str(), 1);
   ::setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
 }
+
+// A test program's environment that registers the driver in a folder of
+// its own for the whole run and removes the folder afterwards:
+//   ::testing::AddGlobalTestEnvironment(new PrivateOdbc("forms"));
+class PrivateOdbc : public ::testing::Environment {
+ public:
+  explicit PrivateOdbc(const std::string& name)
+      : folder_(std::filesystem::temp_directory_path() / (name + "_odbc_" + std::to_string(::getpid()))) {}
+  void SetUp() override {
+    writePrivateOdbc(folder_);
+    usePrivateOdbc(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+ private:
+  std::filesystem::path folder_;
+};
 
 }  // namespace testing_support
