@@ -1,5 +1,6 @@
 #include "platform/oradb/dates.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <ctime>
@@ -20,9 +21,120 @@ int daysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-const char* const kMonths[] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
-                               "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
-const char* const kDays[] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+}  // namespace
+
+// --- date languages ---------------------------------------------------------
+
+struct Language {
+  const char* name;  // as NLS_DATE_LANGUAGE names it
+  const char* months[12];
+  const char* monthAbbreviations[12];
+  const char* days[7];  // Sunday first
+  const char* dayAbbreviations[7];
+};
+
+const Language kLanguages[] = {
+    {"AMERICAN",
+     {"JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST", "SEPTEMBER", "OCTOBER", "NOVEMBER",
+      "DECEMBER"},
+     {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"},
+     {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"},
+     {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}},
+    {"BRAZILIAN PORTUGUESE",
+     {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO",
+      "NOVEMBRO", "DEZEMBRO"},
+     {"JAN", "FEV", "MAR", "ABR", "MAI", "JUN", "JUL", "AGO", "SET", "OUT", "NOV", "DEZ"},
+     {"DOMINGO", "SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA", "SEXTA-FEIRA", "SÁBADO"},
+     {"DOM", "SEG", "TER", "QUA", "QUI", "SEX", "SÁB"}},
+};
+
+namespace {
+
+// Names hold ASCII letters and the letters of Latin-1 (two bytes in UTF-8,
+// C3 80..9E upper case, C3 A0..BE lower case, without the signs at 97/B7);
+// their case changes by 0x20 in the second byte. Plain byte arithmetic:
+// the process's locale must not change a name.
+bool latinUpper(unsigned char second) { return second >= 0x80 && second <= 0x9E && second != 0x97; }
+bool latinLower(unsigned char second) { return second >= 0xA0 && second <= 0xBE && second != 0xB7; }
+
+std::string upperName(std::string s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 'a' && c <= 'z') {
+      s[i] = static_cast<char>(c - 0x20);
+    } else if (c == 0xC3 && i + 1 < s.size() && latinLower(static_cast<unsigned char>(s[i + 1]))) {
+      s[++i] -= 0x20;
+    }
+  }
+  return s;
+}
+
+// A name as the mask writes it: 0 upper case (as stored), 1 capitalised
+// (its first character kept), 2 lower case.
+std::string cased(std::string upper, int letterCase) {
+  if (letterCase == 0 || upper.empty()) return upper;
+  std::size_t i = 0;
+  if (letterCase == 1) {
+    for (++i; i < upper.size() && (static_cast<unsigned char>(upper[i]) & 0xC0) == 0x80;) ++i;
+  }
+  for (; i < upper.size(); ++i) {
+    const auto c = static_cast<unsigned char>(upper[i]);
+    if (c >= 'A' && c <= 'Z') {
+      upper[i] = static_cast<char>(c + 0x20);
+    } else if (c == 0xC3 && i + 1 < upper.size() && latinUpper(static_cast<unsigned char>(upper[i + 1]))) {
+      upper[++i] += 0x20;
+    }
+  }
+  return upper;
+}
+
+std::size_t characters(const char* s) {
+  std::size_t n = 0;
+  for (; *s != '\0'; ++s) n += (static_cast<unsigned char>(*s) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// A month's or day's full name; in fill mode padded with blanks to the
+// longest of `names`.
+std::string fullName(const char* const* names, int count, int index, int letterCase, bool fill) {
+  std::string name = cased(names[index], letterCase);
+  if (!fill) return name;
+  std::size_t widest = 0;
+  for (int k = 0; k < count; ++k) widest = std::max(widest, characters(names[k]));
+  name.append(widest - characters(names[index]), ' ');
+  return name;
+}
+
+}  // namespace
+
+const Language& american() { return kLanguages[0]; }
+
+const Language* languageNamed(const std::string& name) {
+  // Called for every date a statement formats: no copy of the name.
+  auto is = [&](const char* upper) {
+    std::size_t i = 0;
+    for (; i < name.size() && upper[i] != '\0'; ++i) {
+      const auto c = static_cast<unsigned char>(name[i]);
+      if ((c >= 'a' && c <= 'z' ? c - 0x20 : c) != static_cast<unsigned char>(upper[i])) return false;
+    }
+    return i == name.size() && upper[i] == '\0';
+  };
+  if (is("ENGLISH")) return &american();
+  for (const Language& language : kLanguages) {
+    if (is(language.name)) return &language;
+  }
+  return nullptr;
+}
+
+int weekdayNamed(const std::string& text, const Language& language) {
+  const std::string upper = upperName(text);
+  for (int day = 0; day < 7; ++day) {
+    if (upper.rfind(language.dayAbbreviations[day], 0) == 0) return day;
+  }
+  return -1;
+}
+
+namespace {
 
 enum class Element {
   Literal, Year4, Round4, Year2, Round2, Month, MonthAbbrev, MonthName, Day, DayOfYear, DayAbbrev,
@@ -109,15 +221,6 @@ std::vector<MaskItem> compile(const std::string& mask) {
     if (!matched) fail(1821, "date format not recognized");
   }
   return items;
-}
-
-std::string cased(std::string upper, int letterCase) {
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (letterCase == 2 || (letterCase == 1 && i > 0)) {
-      upper[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(upper[i])));
-    }
-  }
-  return upper;
 }
 
 std::string padded(long long value, int width, bool fill) {
@@ -257,12 +360,12 @@ DateMask::DateMask(const std::string& mask) : items_(compile(mask)) {}
 
 DateMask::~DateMask() = default;
 
-std::string format(double julianDay, const std::string& mask) {
+std::string format(double julianDay, const std::string& mask, const Language& language) {
   checked(julianDay);  // a date out of range is that error, whatever the mask
-  return DateMask(mask).format(julianDay);
+  return DateMask(mask).format(julianDay, language);
 }
 
-std::string DateMask::format(double julianDay) const {
+std::string DateMask::format(double julianDay, const Language& language) const {
   const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
@@ -279,22 +382,12 @@ std::string DateMask::format(double julianDay) const {
       case Element::Year2:
       case Element::Round2: out += numberText(item, (c.year > 0 ? c.year : 1 - c.year) % 100, 2, true); break;
       case Element::Month: out += numberText(item, c.month, 2, fill); break;
-      case Element::MonthAbbrev: out += cased(std::string(kMonths[c.month - 1]).substr(0, 3), item.letterCase); break;
-      case Element::MonthName: {
-        std::string name = cased(kMonths[c.month - 1], item.letterCase);
-        if (fill) name.resize(9, ' ');
-        out += name;
-        break;
-      }
+      case Element::MonthAbbrev: out += cased(language.monthAbbreviations[c.month - 1], item.letterCase); break;
+      case Element::MonthName: out += fullName(language.months, 12, c.month - 1, item.letterCase, fill); break;
       case Element::Day: out += numberText(item, c.day, 2, fill); break;
       case Element::DayOfYear: out += numberText(item, dayOfYear(julianDay, c), 3, fill); break;
-      case Element::DayAbbrev: out += cased(std::string(kDays[weekday]).substr(0, 3), item.letterCase); break;
-      case Element::DayName: {
-        std::string name = cased(kDays[weekday], item.letterCase);
-        if (fill) name.resize(9, ' ');
-        out += name;
-        break;
-      }
+      case Element::DayAbbrev: out += cased(language.dayAbbreviations[weekday], item.letterCase); break;
+      case Element::DayName: out += fullName(language.days, 7, weekday, item.letterCase, fill); break;
       case Element::DayOfWeek: out += numberText(item, weekday + 1, 1, fill); break;
       case Element::Hour24: out += numberText(item, c.hour, 2, fill); break;
       case Element::Hour12: out += numberText(item, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, fill); break;
@@ -322,7 +415,7 @@ std::string DateMask::format(double julianDay) const {
   return out;
 }
 
-double parse(const std::string& text, const std::string& mask) {
+double parse(const std::string& text, const std::string& mask, const Language& language) {
   const Civil today = toCivil(now());
   Civil c{today.year, today.month, 1, 0, 0, 0};
   bool pm = false;
@@ -346,21 +439,26 @@ double parse(const std::string& text, const std::string& mask) {
     }
     return std::make_pair(value, digits);
   };
-  auto name = [&](const char* const* names, int count, bool abbreviated) {
+  // A name of `names` (months or days, full or abbreviated) at the text's
+  // position in any case: its index, -1 for none.
+  const std::string upperText = upperName(text);  // the same bytes, names in upper case
+  auto name = [&](const char* const* names, int count) {
     skipBlanks();
     for (int k = 0; k < count; ++k) {
-      const std::string full = names[k];
-      const std::string word = abbreviated ? full.substr(0, 3) : full;
-      bool equal = i + word.size() <= text.size();
-      for (std::size_t j = 0; equal && j < word.size(); ++j) {
-        equal = std::toupper(static_cast<unsigned char>(text[i + j])) == word[j];
-      }
-      if (equal) {
-        i += word.size();
+      const std::size_t size = std::char_traits<char>::length(names[k]);
+      if (upperText.compare(i, size, names[k]) == 0) {
+        i += size;
         return k;
       }
     }
     return -1;
+  };
+  // A month by its name or abbreviation (MON and MONTH take either).
+  auto month = [&] {
+    int k = name(language.months, 12);
+    if (k < 0) k = name(language.monthAbbreviations, 12);
+    if (k < 0) fail(1843, "not a valid month");
+    return k + 1;
   };
   for (const MaskItem& item : compile(mask)) {
     if (item.suffix != kNone) detail::unsupported("TH and SP in a TO_DATE format");
@@ -396,11 +494,9 @@ double parse(const std::string& text, const std::string& mask) {
       case Element::Month:
         // MM takes a month's name or abbreviation as well.
         skipBlanks();
-        if (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])) != 0) {
-          int k = name(kMonths, 12, false);
-          if (k < 0) k = name(kMonths, 12, true);
-          if (k < 0) fail(1843, "not a valid month");
-          c.month = k + 1;
+        if (i < text.size() && (std::isalpha(static_cast<unsigned char>(text[i])) != 0 ||
+                                static_cast<unsigned char>(text[i]) >= 0x80)) {
+          c.month = month();
           break;
         }
         c.month = number(2).first;
@@ -424,13 +520,7 @@ double parse(const std::string& text, const std::string& mask) {
       case Element::WeekOfYear:
       case Element::WeekOfMonth: fail(1820, "format code cannot appear in date input format");
       case Element::MonthAbbrev:
-      case Element::MonthName: {
-        int k = name(kMonths, 12, false);
-        if (k < 0) k = name(kMonths, 12, true);
-        if (k < 0) fail(1843, "not a valid month");
-        c.month = k + 1;
-        break;
-      }
+      case Element::MonthName: c.month = month(); break;
       case Element::Day: c.day = number(2).first; break;
       case Element::DayOfYear:
         dayOfYear = number(3).first;
@@ -438,7 +528,9 @@ double parse(const std::string& text, const std::string& mask) {
         break;
       case Element::DayAbbrev:
       case Element::DayName:
-        if (name(kDays, 7, false) < 0 && name(kDays, 7, true) < 0) fail(1846, "not a valid day of the week");
+        if (name(language.days, 7) < 0 && name(language.dayAbbreviations, 7) < 0) {
+          fail(1846, "not a valid day of the week");
+        }
         break;
       case Element::DayOfWeek: number(1); break;
       case Element::Hour24:

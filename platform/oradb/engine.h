@@ -45,7 +45,12 @@
 // - The week of TRUNC and ROUND with D, DY and DAY starts on Sunday (the
 //   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
-//   NLS_NUMERIC_CHARACTERS, and NLS_DATE_LANGUAGE AMERICAN or ENGLISH only.
+//   NLS_NUMERIC_CHARACTERS and NLS_DATE_LANGUAGE; the date languages are
+//   AMERICAN, ENGLISH and BRAZILIAN PORTUGUESE (others fail with ORA-03001),
+//   and SP spells numbers in English in every language, as Oracle does.
+//   The NLS parameter text of TO_CHAR, TO_DATE and TO_NUMBER takes
+//   NLS_DATE_LANGUAGE and NLS_NUMERIC_CHARACTERS; NLS_CURRENCY and
+//   NLS_ISO_CURRENCY fail with ORA-03001.
 // - Not translated (ORA-03001): recursive WITH, (+) on every table of a
 //   FROM clause, analytic functions other than ROW_NUMBER, RANK,
 //   DENSE_RANK, LAG, LEAD, SUM, COUNT, AVG, MIN and MAX, DISTINCT in an
@@ -141,6 +146,9 @@ struct NlsSettings {
   char decimalCharacter = '.';
   char groupCharacter = ',';
   std::string dateFormat = "DD-MON-RR";
+  // The language of month and day names: AMERICAN, ENGLISH or BRAZILIAN
+  // PORTUGUESE.
+  std::string dateLanguage = "AMERICAN";
 };
 
 // What a registered routine receives besides its arguments.

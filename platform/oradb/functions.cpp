@@ -15,6 +15,7 @@
 #include "platform/oradb/core.h"
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
+#include "platform/oradb/nls.h"
 #include "platform/oradb/number_format.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/regexp.h"
@@ -426,31 +427,42 @@ void chrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // --- conversions -------------------------------------------------------------
 
+// The session's settings, or the NLS parameter text of a function's
+// argument `index` applied to them when the call has one.
+NlsSettings settingsOf(Core& core, int argc, sqlite3_value** argv, int index, nls::For use) {
+  if (argc <= index) return core.nls;
+  return nls::withParameters(core.nls, textOf(core, argv[index]), use);
+}
+
 // A date formatted with the mask argument, compiled once and kept with the
 // statement while the argument stays the same (a literal mask is compiled
 // once per statement).
-std::string formattedDate(sqlite3_context* ctx, Core& core, double day, sqlite3_value* mask) {
+std::string formattedDate(sqlite3_context* ctx, Core& core, double day, sqlite3_value* mask,
+                          const dates::Language& language) {
   constexpr int kMaskArgument = 1;
   if (auto* kept = static_cast<const dates::DateMask*>(sqlite3_get_auxdata(ctx, kMaskArgument))) {
-    return kept->format(day);
+    return kept->format(day, language);
   }
   auto compiled = std::make_unique<dates::DateMask>(textOf(core, mask));
-  std::string text = compiled->format(day);
+  std::string text = compiled->format(day, language);
   sqlite3_set_auxdata(ctx, kMaskArgument, compiled.release(), [](void* p) { delete static_cast<dates::DateMask*>(p); });
   return text;
 }
 
+// TO_CHAR(date [, mask [, nls parameters]])
 void toCharDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     const double day = numberOf(core, argv[0]);
-    if (argc == 1) return resultText(ctx, dates::format(day, core.nls.dateFormat));
+    if (argc == 1) return resultText(ctx, dates::format(day, core.nls.dateFormat, nls::dateLanguage(core.nls)));
     dates::checked(day);  // a date out of range is that error, whatever the mask
-    resultText(ctx, formattedDate(ctx, core, day, argv[1]));
+    const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Dates);
+    resultText(ctx, formattedDate(ctx, core, day, argv[1], nls::dateLanguage(settings)));
   });
 }
 
+// TO_CHAR(number [, mask [, nls parameters]])
 void toCharNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -459,8 +471,9 @@ void toCharNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return resultText(ctx, std::to_string(sqlite3_value_int64(argv[0])));
       return resultText(ctx, numbers::defaultText(numberOf(core, argv[0]), core.nls.decimalCharacter));
     }
-    resultText(ctx, numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), core.nls.decimalCharacter,
-                                            core.nls.groupCharacter));
+    const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Numbers);
+    resultText(ctx, numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), settings.decimalCharacter,
+                                            settings.groupCharacter));
   });
 }
 
@@ -478,16 +491,19 @@ void toCharFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// TO_DATE(text [, mask [, nls parameters]])
 void toDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);  // already a date
-    const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.dateFormat;
-    resultDate(ctx, dates::parse(textOf(core, argv[0]), mask));
+    const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Dates);
+    const std::string mask = argc > 1 ? textOf(core, argv[1]) : settings.dateFormat;
+    resultDate(ctx, dates::parse(textOf(core, argv[0]), mask, nls::dateLanguage(settings)));
   });
 }
 
+// TO_NUMBER(text [, mask [, nls parameters]])
 void toNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
@@ -495,8 +511,9 @@ void toNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
     const std::string text = textOf(core, argv[0]);
     if (argc > 1) {
-      return resultNumber(ctx, numbers::parseWithMask(text, textOf(core, argv[1]), core.nls.decimalCharacter,
-                                                      core.nls.groupCharacter));
+      const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Numbers);
+      return resultNumber(ctx, numbers::parseWithMask(text, textOf(core, argv[1]), settings.decimalCharacter,
+                                                      settings.groupCharacter));
     }
     double out = 0.0;
     if (!numbers::parse(text, core.nls.decimalCharacter, out)) fail(1722, "invalid number");
@@ -812,7 +829,9 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    resultDate(ctx, isNumeric(argv[0]) ? numberOf(core, argv[0]) : dates::parse(textOf(core, argv[0]), core.nls.dateFormat));
+    resultDate(ctx, isNumeric(argv[0]) ? numberOf(core, argv[0])
+                                       : dates::parse(textOf(core, argv[0]), core.nls.dateFormat,
+                                                      nls::dateLanguage(core.nls)));
   });
 }
 
@@ -1057,21 +1076,16 @@ void monthsBetweenFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }
 
 // NEXT_DAY(date, day name): the first later date on that day of the week,
-// at the same time. The name may be cut to its abbreviation; what follows
-// the abbreviation is not read.
+// at the same time. The name is in the session's date language and may be
+// cut to its abbreviation; what follows the abbreviation is not read.
 void nextDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     const double day = numberOf(core, argv[0]);
-    std::string name = textOf(core, argv[1]);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI", "SAT", "SUN"};
-    int wanted = -1;
-    for (int i = 0; i < 7; ++i) {
-      if (name.rfind(kDays[i], 0) == 0) wanted = i;
-    }
-    if (wanted < 0) fail(1846, "not a valid day of the week");
+    const int named = dates::weekdayNamed(textOf(core, argv[1]), nls::dateLanguage(core.nls));  // 0: Sunday
+    if (named < 0) fail(1846, "not a valid day of the week");
+    const int wanted = (named + 6) % 7;
     const int today = static_cast<int>(static_cast<long long>(std::floor(day)) % 7);  // 0: Monday
     const int ahead = (wanted - today + 6) % 7 + 1;
     resultDate(ctx, day + ahead);

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "platform/oradb/core.h"
-#include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
 #include "platform/oradb/lexer.h"
+#include "platform/oradb/nls.h"
 #include "platform/oradb/parser.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/sqlite_query.h"
@@ -318,31 +318,7 @@ class Commands {
 
   // ALTER SESSION SET NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS or
   // NLS_DATE_LANGUAGE; a value Oracle refuses leaves the session as it was.
-  void run(const AlterSessionStatement& s) {
-    NlsSettings& nls = core_->nls;
-    if (s.parameter == "NLS_DATE_FORMAT") {
-      dates::format(dates::fromCivil({2000, 1, 1, 0, 0, 0}), s.value);  // ORA-01821 for a format it does not know
-      nls.dateFormat = s.value;
-    } else if (s.parameter == "NLS_NUMERIC_CHARACTERS") {
-      const std::string& v = s.value;
-      auto allowed = [](char c) {
-        return std::isdigit(static_cast<unsigned char>(c)) == 0 && c != '+' && c != '-' && c != '<' && c != '>' &&
-               static_cast<unsigned char>(c) < 0x80;
-      };
-      if (v.size() != 2 || v[0] == v[1] || !allowed(v[0]) || !allowed(v[1])) {
-        fail(12705, "Cannot access NLS data files or invalid environment specified");
-      }
-      nls.decimalCharacter = v[0];
-      nls.groupCharacter = v[1];
-    } else if (s.parameter == "NLS_DATE_LANGUAGE") {
-      const std::string language = upperAscii(s.value);
-      if (language != "AMERICAN" && language != "ENGLISH") unsupported("NLS_DATE_LANGUAGE " + language);
-    } else if (s.parameter.rfind("NLS_", 0) == 0) {
-      unsupported("ALTER SESSION SET " + s.parameter);
-    } else {
-      fail(2248, "invalid option for ALTER SESSION");
-    }
-  }
+  void run(const AlterSessionStatement& s) { nls::set(core_->nls, s.parameter, s.value); }
 
   void run(const TransactionStatement& s) {
     if (!core_->explicitTransaction) return;

@@ -1587,7 +1587,7 @@ class Translator {
         {"REGEXP_INSTR", {2, 7}}, {"REGEXP_REPLACE", {2, 6}}, {"REGEXP_COUNT", {2, 4}}};
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
         {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
-        {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 2}}};
+        {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 3}}};
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
       const bool numeric = name == "INSTR" || name == "LENGTH" || name == "REGEXP_INSTR" || name == "REGEXP_COUNT";
@@ -1663,7 +1663,7 @@ class Translator {
       return true;
     }
     if (name == "TO_CHAR") {
-      arity(e, 1, 2);
+      arity(e, 1, 3);
       const std::vector<Gen> args = arguments(e, scope);
       const ValueType t = args[0].type;
       if (t == ValueType::Text && args.size() == 1) {
@@ -1678,7 +1678,7 @@ class Translator {
       return true;
     }
     if (name == "TO_DATE") {
-      arity(e, 1, 2);
+      arity(e, 1, 3);
       out = typed(call("ora_to_date", arguments(e, scope)), ValueType::Date);
       return true;
     }

@@ -397,6 +397,53 @@ const Category kCategories[] = {
           "ORA-12705: Cannot access NLS data files or invalid environment specified"},
          {"alter session set nls_date_format = 'XYZ'\nselect 1 from dual", "ORA-01821: date format not recognized"},
      }},
+    {"DateLanguages", '.', ',',
+     {
+         // MONTH and DAY are padded to the widest name of the language
+         // (FEVEREIRO, SEGUNDA-FEIRA); abbreviations are the language's own.
+         {"alter session set nls_date_language = 'BRAZILIAN PORTUGUESE'\n"
+          "select '['||to_char(date '2024-03-05', 'DD MONTH YYYY DAY DY MON')||']' from dual",
+          "[05 MARÇO     2024 TERÇA-FEIRA   TER MAR]"},
+         {"alter session set nls_date_language = \"BRAZILIAN PORTUGUESE\"\n"
+          "select to_char(date '2024-03-09', 'fmDay dd Month')||' '||to_char(date '2024-03-09', 'fmday month dy') "
+          "from dual",
+          "Sábado 9 Março sábado março sáb"},
+         {"alter session set nls_date_language = 'brazilian portuguese'\nselect to_char(date '2026-12-12') from dual",
+          "12-DEZ-26"},
+         {"alter session set nls_date_language = 'BRAZILIAN PORTUGUESE'\n"
+          "select to_char(to_date('15-fev-2024', 'DD-MON-YYYY'), 'YYYY-MM-DD')||' '||"
+          "to_char(to_date('1 de março de 2024', 'DD \"de\" MONTH \"de\" YYYY'), 'YYYY-MM-DD')||' '||"
+          "to_char(to_date('07/MAIO/2024', 'DD/MM/YYYY'), 'YYYY-MM-DD') from dual",
+          "2024-02-15 2024-03-01 2024-05-07"},
+         {"alter session set nls_date_language = 'BRAZILIAN PORTUGUESE'\n"
+          "select to_date('15-FEB-2024', 'DD-MON-YYYY') from dual",
+          "ORA-01843: not a valid month"},
+         {"alter session set nls_date_language = 'BRAZILIAN PORTUGUESE'\n"
+          "select to_char(next_day(date '2024-03-05', 'sexta'), 'YYYY-MM-DD')||' '||"
+          "to_char(next_day(date '2024-03-05', 'sábado'), 'YYYY-MM-DD') from dual",
+          "2024-03-08 2024-03-09"},
+         {"alter session set nls_date_language = 'BRAZILIAN PORTUGUESE'\n"
+          "select next_day(date '2024-03-05', 'FRIDAY') from dual",
+          "ORA-01846: not a valid day of the week"},
+         {"alter session set nls_date_language = ENGLISH\nselect '['||to_char(date '2024-03-05', 'Day Month')||']' "
+          "from dual",
+          "[Tuesday   March    ]"},
+         {"alter session set nls_date_language = GERMAN\nselect 1 from dual",
+          "ORA-03001: unimplemented feature: NLS_DATE_LANGUAGE GERMAN"},
+         // A function's own NLS parameters hold for that call only.
+         {"select to_char(date '2024-02-05', 'Mon', 'NLS_DATE_LANGUAGE = ''BRAZILIAN PORTUGUESE''')||' '||"
+          "to_char(date '2024-02-05', 'Mon')||' '||"
+          "to_char(to_date('5 fevereiro 2024', 'DD MONTH YYYY', 'nls_date_language = brazilian portuguese'), "
+          "'YYYY-MM-DD') from dual",
+          "Fev Feb 2024-02-05"},
+         {"select to_char(1234.5, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''')||' '||"
+          "to_number('1.234,5', '9G999D9', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual",
+          " 1.234,50 1234.5"},
+         {"select to_char(date '2024-02-05', 'DD', 'NLS_NUMERIC_CHARACTERS = '',.''') from dual",
+          "ORA-12702: invalid NLS parameter string used in SQL function"},
+         {"select to_char(1, '9', 'NLS_DATE_LANGUAGE') from dual",
+          "ORA-12702: invalid NLS parameter string used in SQL function"},
+     }},
     {"Rownum", '.', ',',
      {
          {"select rownum, ename from s.emp where deptno = 20 order by ename", "3|FORD / 1|JONES / 2|SCOTT"},
