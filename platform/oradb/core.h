@@ -51,6 +51,11 @@ class Core : public Catalog, public RoutineContext {
   bool explicitTransaction = false;
   NlsSettings nls;
   std::map<std::string, Value> contextValues;
+  // Counts the changes a deterministic routine's result may depend on
+  // besides its arguments: the NLS settings (each time they are handed out
+  // for change) and the context values. A remembered result is given again
+  // only while this stays the same.
+  std::uint64_t stateChanges = 0;
   std::map<std::string, std::int64_t> currentValues;  // CURRVAL per sequence
 
   // Catalog

@@ -172,7 +172,11 @@ using ProcedureBody = std::function<void(RoutineContext&, const std::vector<Valu
 // declared type of a result column holding the call; a "DATE" function's
 // numeric results are delivered as dates. Errors thrown by a body fail the
 // statement with the error's message (an OraError keeps its code, any other
-// rtl::Exception becomes ORA-20000).
+// rtl::Exception becomes ORA-20000). A `deterministic` function's result
+// depends on its arguments alone (and on the session's NLS settings and
+// context values): SQLite computes a call with constant arguments once per
+// statement, and a call with the same arguments as the one before gives
+// that call's result again without running the body.
 void registerFunction(const std::string& qualifiedName, int argumentCount, FunctionBody body,
                       bool deterministic = false, const std::string& returnType = "");
 void registerProcedure(const std::string& qualifiedName, int argumentCount, ProcedureBody body);

@@ -4,6 +4,7 @@
 // character, text counts characters (UTF-8), upper and lower convert every
 // letter, arithmetic is kept to 15 significant digits.
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -1266,12 +1267,26 @@ void regexpCountFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 // A routine made callable on one connection, with the argument list its
 // calls fill in place: the values' text buffers are reused from call to
-// call instead of being allocated for every row.
+// call instead of being allocated for every row. A deterministic routine
+// also keeps the results of its latest distinct arguments, given again
+// while the session's state stays the same: the company's and the
+// supplier's registry numbers on every row of an export are worked out
+// once, however the calls for them interleave with others.
 struct RoutineBinding {
+  struct Remembered {
+    std::vector<Value> arguments;
+    Value result;
+    std::uint64_t usedAt = 0;  // 0: empty
+  };
+  static constexpr std::size_t kRemembered = 4;
+
   Core* core;
   const Routine* routine;
   std::vector<Value> arguments;
   bool calling = false;  // a call of the same routine inside its body gets a list of its own
+  std::array<Remembered, kRemembered> remembered{};
+  std::uint64_t uses = 0;
+  std::uint64_t rememberedAt = 0;  // the core's stateChanges the results hold for
 };
 
 void setArgument(Value& out, sqlite3_value* v) {
@@ -1289,9 +1304,57 @@ void setArgument(Value& out, sqlite3_value* v) {
   out.text.clear();
 }
 
+// True when `v` is the value setArgument made `held` from.
+bool sameArgument(const Value& held, sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: return held.kind == Value::Kind::Integer && held.integer == sqlite3_value_int64(v);
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_value_double(v);
+      return held.kind == Value::Kind::Real && std::memcmp(&held.real, &d, sizeof d) == 0;
+    }
+    case SQLITE_NULL: return held.kind == Value::Kind::Null;
+    default: {
+      const unsigned char* t = sqlite3_value_text(v);
+      const auto size = static_cast<std::size_t>(sqlite3_value_bytes(v));
+      return held.kind == Value::Kind::Text && held.text.size() == size &&
+             std::memcmp(held.text.data(), t, size) == 0;
+    }
+  }
+}
+
 void fillArguments(std::vector<Value>& args, int argc, sqlite3_value** argv) {
   args.resize(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) setArgument(args[static_cast<std::size_t>(i)], argv[i]);
+}
+
+bool sameArguments(const std::vector<Value>& held, int argc, sqlite3_value** argv) {
+  if (held.size() != static_cast<std::size_t>(argc)) return false;
+  for (int i = 0; i < argc; ++i) {
+    if (!sameArgument(held[static_cast<std::size_t>(i)], argv[i])) return false;
+  }
+  return true;
+}
+
+// A deterministic routine's call: a remembered result for the same
+// arguments, or the body's, remembered in place of the least recently used.
+Value callRemembering(RoutineBinding& binding, int argc, sqlite3_value** argv) {
+  if (binding.rememberedAt != binding.core->stateChanges) {
+    for (RoutineBinding::Remembered& r : binding.remembered) r.usedAt = 0;
+    binding.rememberedAt = binding.core->stateChanges;
+  }
+  RoutineBinding::Remembered* oldest = &binding.remembered[0];
+  for (RoutineBinding::Remembered& r : binding.remembered) {
+    if (r.usedAt != 0 && sameArguments(r.arguments, argc, argv)) {
+      r.usedAt = ++binding.uses;
+      return r.result;
+    }
+    if (r.usedAt < oldest->usedAt) oldest = &r;
+  }
+  oldest->usedAt = 0;  // until the body has answered
+  fillArguments(oldest->arguments, argc, argv);
+  oldest->result = binding.routine->function(*binding.core, oldest->arguments);
+  oldest->usedAt = ++binding.uses;
+  return oldest->result;
 }
 
 Value callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv) {
@@ -1300,10 +1363,15 @@ Value callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv) {
     fillArguments(args, argc, argv);
     return binding.routine->function(*binding.core, args);
   }
-  fillArguments(binding.arguments, argc, argv);
   binding.calling = true;
   try {
-    Value r = binding.routine->function(*binding.core, binding.arguments);
+    Value r;
+    if (binding.routine->deterministic) {
+      r = callRemembering(binding, argc, argv);
+    } else {
+      fillArguments(binding.arguments, argc, argv);
+      r = binding.routine->function(*binding.core, binding.arguments);
+    }
     binding.calling = false;
     return r;
   } catch (...) {
@@ -1408,7 +1476,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
 }
 
 void createRoutineFunction(Core& core, const Routine& routine, sqlite3* connection) {
-  auto* binding = new RoutineBinding{&core, &routine, {}, false};
+  auto* binding = new RoutineBinding{&core, &routine, {}};
   const int flags = SQLITE_UTF8 | (routine.deterministic ? SQLITE_DETERMINISTIC : 0);
   sqlite3_create_function_v2(connection, routine.name.c_str(), routine.argumentCount, flags, binding, routineFn,
                              nullptr, nullptr, [](void* p) { delete static_cast<RoutineBinding*>(p); });

@@ -318,7 +318,10 @@ class Commands {
 
   // ALTER SESSION SET NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS or
   // NLS_DATE_LANGUAGE; a value Oracle refuses leaves the session as it was.
-  void run(const AlterSessionStatement& s) { nls::set(core_->nls, s.parameter, s.value); }
+  void run(const AlterSessionStatement& s) {
+    ++core_->stateChanges;
+    nls::set(core_->nls, s.parameter, s.value);
+  }
 
   void run(const TransactionStatement& s) {
     if (!core_->explicitTransaction) return;
@@ -453,8 +456,14 @@ class SessionImpl : public Session {
     core_->exec("ROLLBACK");
   }
 
-  NlsSettings& nls() override { return core_->nls; }
-  void setContext(const std::string& key, const Value& value) override { core_->contextValues[key] = value; }
+  NlsSettings& nls() override {
+    ++core_->stateChanges;  // the caller may change them
+    return core_->nls;
+  }
+  void setContext(const std::string& key, const Value& value) override {
+    ++core_->stateChanges;
+    core_->contextValues[key] = value;
+  }
   Value context(const std::string& key) const override {
     auto it = core_->contextValues.find(key);
     return it == core_->contextValues.end() ? Value::null() : it->second;

@@ -1,6 +1,8 @@
 #include "platform/oradb/statements.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/oradb/dates.h"
 #include "platform/oradb/errors.h"
@@ -68,7 +70,8 @@ namespace {
 class SqlStatement : public Statement {
  public:
   SqlStatement(std::shared_ptr<Core> core, std::shared_ptr<CachedStatement> entry, sqlite3_stmt* stmt, bool native)
-      : core_(std::move(core)), entry_(std::move(entry)), stmt_(stmt), native_(native) {
+      : core_(std::move(core)), entry_(std::move(entry)), stmt_(stmt), native_(native),
+        bound_(static_cast<std::size_t>(sqlite3_bind_parameter_count(stmt)) + 1) {
     for (const ResultColumn& c : entry_->translation.columns) columns_.push_back({c.name, c.declaredType});
   }
   ~SqlStatement() override { core_->release(entry_, stmt_); }
@@ -80,11 +83,11 @@ class SqlStatement : public Statement {
     if (index == 0) fail(1036, "illegal variable name/number");
     if (running_) reset();
     bindValue(stmt_, index, value);
-    bound_[index] = value;
+    bound_[static_cast<std::size_t>(index)] = value;
   }
 
   void execute() override {
-    if (!native_ && static_cast<int>(bound_.size()) < sqlite3_bind_parameter_count(stmt_)) {
+    if (!native_ && std::any_of(bound_.begin() + 1, bound_.end(), [](const auto& v) { return !v; })) {
       fail(1008, "not all variables bound");
     }
     reset();
@@ -112,7 +115,9 @@ class SqlStatement : public Statement {
       const int rc = sqlite3_prepare_v2(writer, entry_->translation.sql.c_str(), -1, &stmt, nullptr);
       if (rc != SQLITE_OK) throw sqliteError(writer, rc);
       std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(stmt, sqlite3_finalize);
-      for (const auto& [index, value] : bound_) bindValue(stmt, index, value);
+      for (std::size_t index = 1; index < bound_.size(); ++index) {
+        if (bound_[index]) bindValue(stmt, static_cast<int>(index), *bound_[index]);
+      }
       write(writer, stmt, own, false);
     } else {
       write(core_->db, stmt_, own, false);
@@ -192,9 +197,20 @@ class SqlStatement : public Statement {
  private:
   int parameterIndex(const std::string& name) const {
     if (!native_) return sqlite3_bind_parameter_index(stmt_, bindKey(name).c_str());
+    // Native SQL names its parameters as it likes: matched without regard
+    // to case, past the prefix character.
+    auto sameName = [&](const char* n) {
+      std::size_t i = 0;
+      for (; i < name.size() && n[i] != '\0'; ++i) {
+        if (std::toupper(static_cast<unsigned char>(n[i])) != std::toupper(static_cast<unsigned char>(name[i]))) {
+          return false;
+        }
+      }
+      return i == name.size() && n[i] == '\0';
+    };
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i) {
       const char* n = sqlite3_bind_parameter_name(stmt_, i);
-      if (n != nullptr && upperAscii(n + 1) == upperAscii(name)) return i;
+      if (n != nullptr && sameName(n + 1)) return i;
     }
     return 0;
   }
@@ -236,7 +252,7 @@ class SqlStatement : public Statement {
   sqlite3_stmt* stmt_;
   bool native_;
   std::vector<ColumnInfo> columns_;
-  std::map<int, Value> bound_;
+  std::vector<std::optional<Value>> bound_;  // by SQLite's parameter index, from 1
   bool running_ = false;
   bool pending_ = false;
   bool onRow_ = false;

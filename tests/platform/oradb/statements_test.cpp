@@ -198,6 +198,39 @@ TEST_F(Statements, LongIntegersKeepEveryDigit) {
 namespace oradb::testing {
 namespace {
 
+// A deterministic routine runs its body once for each of a few distinct
+// arguments, however they interleave, and again once the session state it
+// may read has changed; any other routine runs on every row.
+TEST_F(Statements, DeterministicRoutinesRunOncePerRepeatedArguments) {
+  static int deterministicCalls = 0;
+  static int otherCalls = 0;
+  static const bool registered = [] {
+    auto body = [](int& calls) {
+      return [&calls](RoutineContext& context, const std::vector<Value>& args) {
+        ++calls;
+        return Value::ofText(show(args[0]) + show(context.session().context("SUFFIX")));
+      };
+    };
+    registerFunction("APP.LABEL", 1, body(deterministicCalls), true, "VARCHAR2");
+    registerFunction("APP.LABEL_EACH", 1, body(otherCalls), false, "VARCHAR2");
+    return true;
+  }();
+  (void)registered;
+  int id = 0;
+  for (const char* name : {"'a'", "'a'", "'a'", "null", "null", "'b'", "'a'", "'a'"}) {
+    run("insert into s.t (id, name) values (" + std::to_string(++id) + ", " + name + ")");
+  }
+  const std::string query = "select app.label(name) from s.t order by id";
+  owner_->setContext("SUFFIX", Value::ofText("1"));
+  EXPECT_EQ(rows(query), (std::vector<std::string>{"a1", "a1", "a1", "<null>1", "<null>1", "b1", "a1", "a1"}));
+  EXPECT_EQ(deterministicCalls, 3);
+  owner_->setContext("SUFFIX", Value::ofText("2"));
+  EXPECT_EQ(rows(query).front(), "a2") << "a changed context value is read again";
+  EXPECT_EQ(deterministicCalls, 6);
+  EXPECT_EQ(rows("select app.label_each(name) from s.t").size(), 8u);
+  EXPECT_EQ(otherCalls, 8);
+}
+
 TEST_F(Statements, StatementsOutliveTheirSession) {
   auto create = owner_->prepare("create sequence s.late");
   auto query = owner_->prepare("select count(*) from s.t");
