@@ -90,6 +90,17 @@ OraError sqliteError(sqlite3* db, int rc) {
   return oraError(600, "internal error code, arguments: [sqlite " + std::to_string(extended) + "], [" + message + "]");
 }
 
+void configureLibrary() {
+  static const bool configured = [] {
+    // No memory statistics: SQLite otherwise takes a process-wide lock
+    // around every allocation and release to count them, a few percent of
+    // the export's time, and the engine reads no statistics.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  (void)configured;
+}
+
 void configureConnection(sqlite3* connection) {
   sqlite3_extended_result_codes(connection, 1);
   sqlite3_busy_timeout(connection, 30000);
@@ -115,6 +126,7 @@ Core::~Core() {
 
 sqlite3* Core::writer() {
   if (writer_ != nullptr) return writer_;
+  configureLibrary();
   if (sqlite3_open_v2(path.c_str(), &writer_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     OraError error = sqliteError(writer_, SQLITE_CANTOPEN);
     sqlite3_close_v2(writer_);

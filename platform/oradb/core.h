@@ -101,6 +101,11 @@ OraError unusableFile(const std::string& path, bool damaged);
 // file is unusableFile.
 OraError sqliteError(sqlite3* db, int rc);
 
+// Process-wide SQLite settings, made once before the engine opens its first
+// connection; call it before every open. Without effect when something else
+// in the process has started SQLite already.
+void configureLibrary();
+
 // Busy timeout and extended error codes for a new connection.
 void configureConnection(sqlite3* connection);
 

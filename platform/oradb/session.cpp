@@ -522,6 +522,7 @@ std::shared_ptr<Core> openCore(const std::string& path) {
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw unresolved();
   auto core = std::make_shared<Core>();
+  configureLibrary();
   if (sqlite3_open_v2(path.c_str(), &core->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     throw unresolved();
   }
@@ -548,6 +549,7 @@ void Session::createDatabase(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec)) throw rtl::DatabaseError("database file already exists: " + path);
   sqlite3* db = nullptr;
+  configureLibrary();
   const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close_v2);
   if (rc != SQLITE_OK) {

@@ -14,6 +14,7 @@ namespace oradb {
 using detail::fail;
 using detail::oraError;
 using detail::upperAscii;
+using detail::upperAsciiChar;
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   switch (v.kind) {
@@ -202,9 +203,7 @@ class SqlStatement : public Statement {
     auto sameName = [&](const char* n) {
       std::size_t i = 0;
       for (; i < name.size() && n[i] != '\0'; ++i) {
-        if (std::toupper(static_cast<unsigned char>(n[i])) != std::toupper(static_cast<unsigned char>(name[i]))) {
-          return false;
-        }
+        if (upperAsciiChar(n[i]) != upperAsciiChar(name[i])) return false;
       }
       return i == name.size() && n[i] == '\0';
     };
