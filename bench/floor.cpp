@@ -254,7 +254,11 @@ void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 class Connection {
  public:
   explicit Connection(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) fail("open");
+    // One thread uses the connection: no locks around its calls, as the
+    // engine opens its own.
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+      fail("open");
+    }
     // The engine's page cache; sorts kept in memory, as the best the
     // statements could run with.
     sqlite3_exec(db_, "PRAGMA cache_size = -8192; PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);

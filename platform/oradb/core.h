@@ -19,6 +19,10 @@
 
 namespace oradb {
 
+namespace dates {
+struct Language;
+}
+
 // A translated statement and its idle prepared SQLite statements.
 struct CachedStatement {
   Translation translation;
@@ -56,6 +60,10 @@ class Core : public Catalog, public RoutineContext {
   // for change) and the context values. A remembered result is given again
   // only while this stays the same.
   std::uint64_t stateChanges = 0;
+  // The language of nls.dateLanguage, as found at stateChanges
+  // dateLanguageAt; looked up again after a change.
+  const dates::Language* dateLanguage = nullptr;
+  std::uint64_t dateLanguageAt = 0;
   std::map<std::string, std::int64_t> currentValues;  // CURRVAL per sequence
 
   // Catalog

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/oradb/errors.h"
+#include "platform/oradb/text.h"
 #include "platform/rtl/datetime.h"
 
 namespace oradb::dates {
@@ -114,8 +115,7 @@ const Language* languageNamed(const std::string& name) {
   auto is = [&](const char* upper) {
     std::size_t i = 0;
     for (; i < name.size() && upper[i] != '\0'; ++i) {
-      const auto c = static_cast<unsigned char>(name[i]);
-      if ((c >= 'a' && c <= 'z' ? c - 0x20 : c) != static_cast<unsigned char>(upper[i])) return false;
+      if (detail::upperAsciiChar(name[i]) != upper[i]) return false;
     }
     return i == name.size() && upper[i] == '\0';
   };

@@ -12,6 +12,9 @@
 #include <limits>
 #include <locale.h>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/oradb/core.h"
 #include "platform/oradb/dates.h"
@@ -68,6 +71,17 @@ std::string textOf(Core& core, sqlite3_value* v) {
   }
 }
 
+// The text of a value without a copy when it is text already (valid until
+// the value changes); other values are written into `scratch`.
+std::string_view textView(Core& core, sqlite3_value* v, std::string& scratch) {
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {
+    const unsigned char* t = sqlite3_value_text(v);
+    return {reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))};
+  }
+  scratch = textOf(core, v);
+  return scratch;
+}
+
 double numberOf(Core& core, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
@@ -94,7 +108,7 @@ long long integerOf(Core& core, sqlite3_value* v) {
 constexpr std::size_t kMaxText = 4000;
 
 
-void resultText(sqlite3_context* ctx, const std::string& text) {
+void resultText(sqlite3_context* ctx, std::string_view text) {
   if (text.empty()) {
     sqlite3_result_null(ctx);
   } else {
@@ -200,7 +214,7 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // The byte length of the character that starts at s[i] when it is written
 // as UTF-8 writes it (no overlong or cut-short sequence); 0 otherwise, for
 // the bytes that decode() reads one by one.
-std::size_t utf8Length(const std::string& s, std::size_t i) {
+std::size_t utf8Length(std::string_view s, std::size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) return 1;
   const std::size_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 0;
@@ -215,9 +229,13 @@ std::size_t utf8Length(const std::string& s, std::size_t i) {
 
 // The number of characters of a text written as UTF-8 writes it, or -1
 // when some byte is not, and decode() must read it.
-long long utf8Characters(const std::string& s) {
+long long utf8Characters(std::string_view s) {
   long long characters = 0;
   for (std::size_t i = 0; i < s.size(); ++characters) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII, most of every text
+      ++i;
+      continue;
+    }
     const std::size_t n = utf8Length(s, i);
     if (n == 0) return -1;
     i += n;
@@ -227,8 +245,8 @@ long long utf8Characters(const std::string& s) {
 
 // The byte offset `characters` characters after byte offset `from`, in a
 // text that utf8Characters() counted.
-std::size_t utf8Offset(const std::string& s, std::size_t from, long long characters) {
-  for (; characters > 0; --characters) from += utf8Length(s, from);
+std::size_t utf8Offset(std::string_view s, std::size_t from, long long characters) {
+  for (; characters > 0; --characters) from += static_cast<unsigned char>(s[from]) < 0x80 ? 1 : utf8Length(s, from);
   return from;
 }
 
@@ -253,7 +271,8 @@ void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::string text = textOf(core, argv[0]);
+    std::string scratch;
+    const std::string_view text = textView(core, argv[0], scratch);
     long long first = 0;
     long long count = 0;
     if (const long long length = utf8Characters(text); length >= 0) {
@@ -261,7 +280,7 @@ void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       const std::size_t begin = utf8Offset(text, 0, first);
       return resultText(ctx, text.substr(begin, utf8Offset(text, begin, count) - begin));
     }
-    const std::u32string s = decode(text);
+    const std::u32string s = decode(std::string(text));
     if (!substrRange(core, argc, argv, static_cast<long long>(s.size()), first, count)) return sqlite3_result_null(ctx);
     resultText(ctx, encode(s.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count))));
   });
@@ -428,11 +447,29 @@ void chrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // --- conversions -------------------------------------------------------------
 
-// The session's settings, or the NLS parameter text of a function's
-// argument `index` applied to them when the call has one.
-NlsSettings settingsOf(Core& core, int argc, sqlite3_value** argv, int index, nls::For use) {
-  if (argc <= index) return core.nls;
-  return nls::withParameters(core.nls, textOf(core, argv[index]), use);
+// The session's date language, looked up again only after the session's
+// state has changed.
+const dates::Language& sessionLanguage(Core& core) {
+  if (core.dateLanguage == nullptr || core.dateLanguageAt != core.stateChanges) {
+    core.dateLanguage = &nls::dateLanguage(core.nls);
+    core.dateLanguageAt = core.stateChanges;
+  }
+  return *core.dateLanguage;
+}
+
+// The date language of a call: the session's, or the one its NLS parameter
+// argument `index` names when it has one.
+const dates::Language& languageOf(Core& core, int argc, sqlite3_value** argv, int index) {
+  if (argc <= index) return sessionLanguage(core);
+  return nls::dateLanguage(nls::withParameters(core.nls, textOf(core, argv[index]), nls::For::Dates));
+}
+
+// The decimal and group characters of a call: the session's, or those its
+// NLS parameter argument `index` gives.
+std::pair<char, char> numericCharactersOf(Core& core, int argc, sqlite3_value** argv, int index) {
+  if (argc <= index) return {core.nls.decimalCharacter, core.nls.groupCharacter};
+  const NlsSettings settings = nls::withParameters(core.nls, textOf(core, argv[index]), nls::For::Numbers);
+  return {settings.decimalCharacter, settings.groupCharacter};
 }
 
 // A date formatted with the mask argument, compiled once and kept with the
@@ -456,10 +493,9 @@ void toCharDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     const double day = numberOf(core, argv[0]);
-    if (argc == 1) return resultText(ctx, dates::format(day, core.nls.dateFormat, nls::dateLanguage(core.nls)));
+    if (argc == 1) return resultText(ctx, dates::format(day, core.nls.dateFormat, sessionLanguage(core)));
     dates::checked(day);  // a date out of range is that error, whatever the mask
-    const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Dates);
-    resultText(ctx, formattedDate(ctx, core, day, argv[1], nls::dateLanguage(settings)));
+    resultText(ctx, formattedDate(ctx, core, day, argv[1], languageOf(core, argc, argv, 2)));
   });
 }
 
@@ -472,9 +508,8 @@ void toCharNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return resultText(ctx, std::to_string(sqlite3_value_int64(argv[0])));
       return resultText(ctx, numbers::defaultText(numberOf(core, argv[0]), core.nls.decimalCharacter));
     }
-    const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Numbers);
-    resultText(ctx, numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), settings.decimalCharacter,
-                                            settings.groupCharacter));
+    const auto [decimal, group] = numericCharactersOf(core, argc, argv, 2);
+    resultText(ctx, numbers::formatWithMask(numberOf(core, argv[0]), textOf(core, argv[1]), decimal, group));
   });
 }
 
@@ -498,9 +533,8 @@ void toDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);  // already a date
-    const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Dates);
-    const std::string mask = argc > 1 ? textOf(core, argv[1]) : settings.dateFormat;
-    resultDate(ctx, dates::parse(textOf(core, argv[0]), mask, nls::dateLanguage(settings)));
+    const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.dateFormat;
+    resultDate(ctx, dates::parse(textOf(core, argv[0]), mask, languageOf(core, argc, argv, 2)));
   });
 }
 
@@ -512,9 +546,8 @@ void toNumberFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (isNumeric(argv[0])) return sqlite3_result_value(ctx, argv[0]);
     const std::string text = textOf(core, argv[0]);
     if (argc > 1) {
-      const NlsSettings settings = settingsOf(core, argc, argv, 2, nls::For::Numbers);
-      return resultNumber(ctx, numbers::parseWithMask(text, textOf(core, argv[1]), settings.decimalCharacter,
-                                                      settings.groupCharacter));
+      const auto [decimal, group] = numericCharactersOf(core, argc, argv, 2);
+      return resultNumber(ctx, numbers::parseWithMask(text, textOf(core, argv[1]), decimal, group));
     }
     double out = 0.0;
     if (!numbers::parse(text, core.nls.decimalCharacter, out)) fail(1722, "invalid number");
@@ -832,7 +865,7 @@ void fitDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Core& core = coreOf(ctx);
     resultDate(ctx, isNumeric(argv[0]) ? numberOf(core, argv[0])
                                        : dates::parse(textOf(core, argv[0]), core.nls.dateFormat,
-                                                      nls::dateLanguage(core.nls)));
+                                                      sessionLanguage(core)));
   });
 }
 
@@ -1084,7 +1117,7 @@ void nextDayFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
     const double day = numberOf(core, argv[0]);
-    const int named = dates::weekdayNamed(textOf(core, argv[1]), nls::dateLanguage(core.nls));  // 0: Sunday
+    const int named = dates::weekdayNamed(textOf(core, argv[1]), sessionLanguage(core));  // 0: Sunday
     if (named < 0) fail(1846, "not a valid day of the week");
     const int wanted = (named + 6) % 7;
     const int today = static_cast<int>(static_cast<long long>(std::floor(day)) % 7);  // 0: Monday

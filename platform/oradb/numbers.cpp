@@ -1,5 +1,6 @@
 #include "platform/oradb/numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -41,6 +42,30 @@ bool shortDecimal(double magnitude, Decimal& d) {
     }
   }
   return false;
+}
+
+// A value as an integer mantissa of at most 15 digits over 10^places, with
+// at most 15 places: the value's own decimal when it has one that short
+// (the digits decompose() finds), found without building them. False for
+// other values, which take the general path.
+bool small(double value, std::int64_t& mantissa, int& places) {
+  const double magnitude = std::fabs(value);
+  for (places = 0; places <= 15; ++places) {
+    const double m = std::nearbyint(magnitude * kPowersOfTen[places]);
+    if (m >= 1e15) return false;
+    if (m / kPowersOfTen[places] == magnitude) {
+      mantissa = static_cast<std::int64_t>(value < 0 ? -m : m);
+      return true;
+    }
+  }
+  return false;
+}
+
+// mantissa / 10^places for a mantissa below 10^15 in magnitude: one
+// correctly rounded division, the double nearest the decimal, as compose()
+// gives it.
+double fromSmall(std::int64_t mantissa, int places) {
+  return places == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kPowersOfTen[places];
 }
 
 }  // namespace
@@ -139,6 +164,12 @@ Decimal roundDigits(const Decimal& d, long long places) {
 
 double snap(double value) {
   if (!std::isfinite(value)) return value;
+  // An integer below 2^53 and a decimal of at most 15 digits are already
+  // what keeping 15 digits gives.
+  if (std::fabs(value) < kExactIntegers && value == std::trunc(value)) return value;
+  std::int64_t mantissa = 0;
+  int places = 0;
+  if (small(value, mantissa, places)) return value;
   return compose(decompose(value));
 }
 
@@ -210,7 +241,30 @@ double kept(Scaled s) {
 
 }  // namespace
 
+namespace {
+
+// a + b of two short decimals, exact with integers when the sum has at
+// most 15 digits; false otherwise.
+bool smallSum(double a, double b, double& out) {
+  std::int64_t x = 0, y = 0;
+  int px = 0, py = 0;
+  if (!small(a, x, px) || !small(b, y, py)) return false;
+  const int places = std::max(px, py);
+  // Both below 10^15 and at most 15 places apart: no overflow in 64 bits.
+  if (__builtin_mul_overflow(x, static_cast<std::int64_t>(kPowersOfTen[places - px]), &x) ||
+      __builtin_mul_overflow(y, static_cast<std::int64_t>(kPowersOfTen[places - py]), &y)) {
+    return false;
+  }
+  const std::int64_t r = x + y;
+  if (r <= -1000000000000000LL || r >= 1000000000000000LL) return false;
+  out = fromSmall(r, places);
+  return true;
+}
+
+}  // namespace
+
 double add(double a, double b) {
+  if (double r = 0; smallSum(a, b, r)) return r;
   Scaled x = scaled(a);
   Scaled y = scaled(b);
   align(x, y);
@@ -220,6 +274,14 @@ double add(double a, double b) {
 }
 
 double multiply(double a, double b) {
+  // Two short decimals whose product has at most 15 digits and 22 places:
+  // exact with integers.
+  std::int64_t mx = 0, my = 0, product = 0;
+  int px = 0, py = 0;
+  if (small(a, mx, px) && small(b, my, py) && px + py <= 22 && !__builtin_mul_overflow(mx, my, &product) &&
+      product > -1000000000000000LL && product < 1000000000000000LL) {
+    return fromSmall(product, px + py);
+  }
   const Scaled x = scaled(a);
   const Scaled y = scaled(b);
   Scaled r{0, x.exponent + y.exponent};
