@@ -94,8 +94,8 @@ class SqlStatement : public Statement {
     reset();
     const Translation& t = entry_->translation;
     if (t.isQuery && !t.usesSequence) {
-      running_ = true;
       pending_ = step();
+      running_ = pending_;  // a query without rows is done at once
       return;
     }
     // A statement that writes commits on its own, unless the session is
@@ -177,6 +177,7 @@ class SqlStatement : public Statement {
       return true;
     }
     onRow_ = step();
+    running_ = onRow_;  // past the last row the query stays done: stepping again would start it over
     return onRow_;
   }
 

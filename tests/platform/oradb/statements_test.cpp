@@ -231,6 +231,21 @@ TEST_F(Statements, DeterministicRoutinesRunOncePerRepeatedArguments) {
   EXPECT_EQ(otherCalls, 8);
 }
 
+// Past its last row a query stays at its end, however often it is asked
+// for the next row; it starts over only when executed again.
+TEST_F(Statements, AQueryStaysAtItsEndUntilExecutedAgain) {
+  run("insert into s.t (id) values (1)");
+  for (const char* sql : {"select id from s.t", "select id from s.t where id > 1"}) {
+    auto query = owner_->prepare(sql);
+    query->execute();
+    const std::size_t rows = rowsOf(*query).size();
+    EXPECT_FALSE(query->next()) << sql;
+    EXPECT_FALSE(query->next()) << sql;
+    query->execute();
+    EXPECT_EQ(rowsOf(*query).size(), rows) << sql;
+  }
+}
+
 TEST_F(Statements, StatementsOutliveTheirSession) {
   auto create = owner_->prepare("create sequence s.late");
   auto query = owner_->prepare("select count(*) from s.t");
