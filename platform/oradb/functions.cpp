@@ -1370,7 +1370,7 @@ bool sameArguments(const std::vector<Value>& held, int argc, sqlite3_value** arg
 
 // A deterministic routine's call: a remembered result for the same
 // arguments, or the body's, remembered in place of the least recently used.
-Value callRemembering(RoutineBinding& binding, int argc, sqlite3_value** argv) {
+const Value& callRemembering(RoutineBinding& binding, int argc, sqlite3_value** argv) {
   if (binding.rememberedAt != binding.core->stateChanges) {
     for (RoutineBinding::Remembered& r : binding.remembered) r.usedAt = 0;
     binding.rememberedAt = binding.core->stateChanges;
@@ -1390,23 +1390,26 @@ Value callRemembering(RoutineBinding& binding, int argc, sqlite3_value** argv) {
   return oldest->result;
 }
 
-Value callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv) {
+// The routine's result for these arguments: a remembered one, or the
+// body's, held in `scratch`.
+const Value& callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv, Value& scratch) {
   if (binding.calling) {
     std::vector<Value> args;
     fillArguments(args, argc, argv);
-    return binding.routine->function(*binding.core, args);
+    scratch = binding.routine->function(*binding.core, args);
+    return scratch;
   }
   binding.calling = true;
   try {
-    Value r;
+    const Value* r = &scratch;
     if (binding.routine->deterministic) {
-      r = callRemembering(binding, argc, argv);
+      r = &callRemembering(binding, argc, argv);
     } else {
       fillArguments(binding.arguments, argc, argv);
-      r = binding.routine->function(*binding.core, binding.arguments);
+      scratch = binding.routine->function(*binding.core, binding.arguments);
     }
     binding.calling = false;
-    return r;
+    return *r;
   } catch (...) {
     binding.calling = false;
     throw;
@@ -1416,7 +1419,8 @@ Value callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv) {
 void routineFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   auto* binding = static_cast<RoutineBinding*>(sqlite3_user_data(ctx));
   guarded(ctx, [&] {
-    const Value r = callRoutine(*binding, argc, argv);
+    Value scratch;
+    const Value& r = callRoutine(*binding, argc, argv, scratch);
     switch (r.kind) {
       case Value::Kind::Null: sqlite3_result_null(ctx); break;
       case Value::Kind::Integer: sqlite3_result_int64(ctx, r.integer); break;
