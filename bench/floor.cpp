@@ -7,6 +7,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/oradb/subquery_cache.h"
 #include "platform/rtl/datetime.h"
 
 namespace bench {
@@ -274,6 +275,9 @@ class Connection {
     };
     for (const auto& [name, fn] : functions)
       sqlite3_create_function_v2(db_, name, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fn, nullptr, nullptr, nullptr);
+    // The engine's own keeping of correlated sub-queries' values, which its
+    // translations call; it is as lean as the statements allow.
+    oradb::registerSubqueryCache(db_);
     sqlite3_create_function_v2(db_, "ora_sysdate", 0, SQLITE_UTF8, nullptr, sysdateFn, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db_, "ora_sum", 1, SQLITE_UTF8, nullptr, nullptr, sumStep, sumFinal, nullptr);
     if (sqlite3_prepare_v2(db_,

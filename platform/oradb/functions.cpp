@@ -24,6 +24,7 @@
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/regexp.h"
 #include "platform/oradb/routines.h"
+#include "platform/oradb/subquery_cache.h"
 #include "platform/rtl/utf8.h"
 
 namespace oradb {
@@ -1444,6 +1445,7 @@ struct Registrar {
 }  // namespace
 
 void registerBuiltinFunctions(Core& core, sqlite3* connection) {
+  registerSubqueryCache(connection);
   const Registrar add{core, connection};
   add("ora_concat", -1, concatFn);
   add("ora_substr", 2, substrFn);

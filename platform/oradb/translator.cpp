@@ -201,6 +201,7 @@ class Translator {
 
   Translation query(const Select& select) {
     topLevel_ = select.block.get();
+    keepSubqueryValues_ = true;
     SelectResult r = this->select(select, nullptr);
     Translation t = finish(r.sql);
     t.isQuery = true;
@@ -424,9 +425,14 @@ class Translator {
         noteOuterJoinReference(e, *s, *foundSource);
         Gen g = columnGen(*foundSource, *found);
         if (s->recording && s->aggregateDepth == 0) s->ungrouped.push_back(g.sql);
+        noteCorrelation(*s, g.sql);
         return g;
       }
-      if (name == "ROWID" && qualified.size() == 1 && qualified[0]->hasRowid) return rowid(*qualified[0]);
+      if (name == "ROWID" && qualified.size() == 1 && qualified[0]->hasRowid) {
+        Gen g = rowid(*qualified[0]);
+        noteCorrelation(*s, g.sql);
+        return g;
+      }
       // A qualifier that names a FROM item of this query block ends the search.
       if (n.size() > 1) break;
     }
@@ -445,6 +451,48 @@ class Translator {
       return;
     }
     outerJoinReferences_.push_back({static_cast<std::size_t>(&source - found.sources.data()), e.outerJoin});
+  }
+
+  // --- correlated scalar sub-queries -------------------------------------------
+
+  // A scalar sub-query being translated: the outer columns it reads (the
+  // key its value is kept under) and whether its value depends on them
+  // alone within one execution.
+  struct Correlation {
+    const Scope* outer;  // the scope the sub-query sits in
+    std::vector<std::string> keys;
+    bool keepable = true;
+  };
+
+  // A column found in scope `found`: an outer column of every sub-query
+  // being translated that sits in that scope or inside it.
+  void noteCorrelation(const Scope& found, const std::string& sql) {
+    for (Correlation& c : correlations_) {
+      for (const Scope* s = c.outer; s != nullptr; s = s->outer) {
+        if (s != &found) continue;
+        if (std::find(c.keys.begin(), c.keys.end(), sql) == c.keys.end()) c.keys.push_back(sql);
+        break;
+      }
+    }
+  }
+
+  // Something whose value may change from call to call (SYSDATE, a
+  // sequence, a routine not declared deterministic): the sub-queries being
+  // translated are run every time.
+  void noteVolatile() {
+    for (Correlation& c : correlations_) c.keepable = false;
+  }
+
+  // A scalar sub-query of a query, translated as `inner`: when it reads
+  // outer columns and nothing volatile, its value is kept per execution by
+  // those columns' values (subquery_cache.h); otherwise `inner` as it is.
+  Gen keptSubquery(const Correlation& c, Gen inner) {
+    if (!keepSubqueryValues_ || !c.keepable || c.keys.empty()) return inner;
+    const std::string site = std::to_string(++subquerySites_);
+    inner.sql = "CASE WHEN ora_sq_seen(" + site + ", " + join(c.keys, ", ") + ") THEN ora_sq_kept(" + site +
+                ")\nELSE ora_sq_keep(" + site + ", " + inner.sql + ") END";
+    inner.declared.clear();
+    return inner;
   }
 
   // --- queries ---------------------------------------------------------------
@@ -1196,17 +1244,27 @@ class Translator {
         return typed("EXISTS (\n" + r.sql + "\n)", ValueType::Unknown);
       }
       case ExprKind::Subquery: {
-        SelectResult r = select(*e.select, &scope);
+        correlations_.push_back({&scope, {}, true});
+        SelectResult r;
+        try {
+          r = select(*e.select, &scope);
+        } catch (...) {
+          correlations_.pop_back();
+          throw;
+        }
+        const Correlation correlation = std::move(correlations_.back());
+        correlations_.pop_back();
         if (r.columns.size() != 1) fail(913, "too many values");
-        if (r.limited || r.singleRow) return typed("(\n" + r.sql + "\n)", r.columns[0].type);
+        if (r.limited || r.singleRow) return keptSubquery(correlation, typed("(\n" + r.sql + "\n)", r.columns[0].type));
         // Oracle fails a scalar sub-query that finds several rows; SQLite
         // would take the first one.
         const std::string alias = quoteIdentifier(sqlAlias("single"));
-        return typed("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
-                     "'single-row subquery returns more than one row') ELSE max(" +
-                         alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (\n" + r.sql +
-                         "\nLIMIT 2) AS " + alias + ")",
-                     r.columns[0].type);
+        return keptSubquery(correlation,
+                            typed("(SELECT CASE WHEN count(*) > 1 THEN ora_raise(1427, "
+                                  "'single-row subquery returns more than one row') ELSE max(" +
+                                      alias + "." + quoteIdentifier(r.columns[0].sqlName) + ") END\nFROM (\n" +
+                                      r.sql + "\nLIMIT 2) AS " + alias + ")",
+                                  r.columns[0].type));
       }
       case ExprKind::Case: return caseExpression(e, scope);
       case ExprKind::Rownum:
@@ -1218,11 +1276,14 @@ class Translator {
       case ExprKind::Cast: return cast(e, scope);
       case ExprKind::Extract: return extract(e, scope);
       case ExprKind::Sysdate: {
+        noteVolatile();
         Gen g = typed("ora_sysdate()", ValueType::Date);
         return g;
       }
       case ExprKind::User: return typed(quoteText(catalog_.userName()), ValueType::Text);
-      case ExprKind::Sequence: return sequence(e);
+      case ExprKind::Sequence:
+        noteVolatile();
+        return sequence(e);
     }
     fail(936, "missing expression");
   }
@@ -1744,6 +1805,7 @@ class Translator {
     if (routine->argumentCount >= 0 && static_cast<int>(e.args.size()) != routine->argumentCount) {
       fail(6553, "PLS-306: wrong number or types of arguments in call to '" + e.names.back() + "'");
     }
+    if (!routine->deterministic) noteVolatile();
     Gen g = typed(call(quoteIdentifier(routine->name), arguments(e, scope)), valueTypeOf(routine->returnType));
     g.declared = routine->returnType;
     return g;
@@ -1758,6 +1820,11 @@ class Translator {
   bool sequencesAllowed_ = false;
   const QueryBlock* topLevel_ = nullptr;
   std::set<std::string> sequencesUsed_;
+  // Values of correlated scalar sub-queries are kept per execution in
+  // queries only: a statement that writes may change what they read.
+  bool keepSubqueryValues_ = false;
+  std::vector<Correlation> correlations_;  // the sub-queries being translated, innermost last
+  int subquerySites_ = 0;
   bool aggregates_ = false;
   int definerRights_ = 0;
   int windowsAllowed_ = 0;  // analytic functions and ROWNUM's numbering may be written here
