@@ -350,14 +350,26 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
-std::u32string trimmed(const std::u32string& s, const std::u32string& set, bool leading, bool trailing) {
+// True when every byte is ASCII: a character is then one byte, and the
+// text functions work on the bytes as they are.
+bool isAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// `s` without the characters of `set` at its start and/or end: on bytes
+// (std::string_view of ASCII text) or on characters (std::u32string).
+template <class Text>
+Text trimmed(const Text& s, const Text& set, bool leading, bool trailing) {
   std::size_t begin = 0;
   std::size_t end = s.size();
   if (leading) {
-    while (begin < end && set.find(s[begin]) != std::u32string::npos) ++begin;
+    while (begin < end && set.find(s[begin]) != Text::npos) ++begin;
   }
   if (trailing) {
-    while (end > begin && set.find(s[end - 1]) != std::u32string::npos) --end;
+    while (end > begin && set.find(s[end - 1]) != Text::npos) --end;
   }
   return s.substr(begin, end - begin);
 }
@@ -373,7 +385,13 @@ void trimFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       set = decode(textOf(core, argv[2]));
       if (set.size() != 1) fail(30001, "trim set should have only one character");
     }
-    resultText(ctx, encode(trimmed(decode(textOf(core, argv[0])), set, mode != "T", mode != "L")));
+    std::string scratch;
+    const std::string_view text = textView(core, argv[0], scratch);
+    if (isAscii(text) && set[0] < 0x80) {
+      const char byte = static_cast<char>(set[0]);
+      return resultText(ctx, trimmed(text, std::string_view(&byte, 1), mode != "T", mode != "L"));
+    }
+    resultText(ctx, encode(trimmed<std::u32string>(decode(std::string(text)), set, mode != "T", mode != "L")));
   });
 }
 
@@ -382,8 +400,12 @@ void sideTrimFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::u32string set = argc > 1 ? decode(textOf(core, argv[1])) : U" ";
-    resultText(ctx, encode(trimmed(decode(textOf(core, argv[0])), set, Leading, !Leading)));
+    std::string textScratch, setScratch;
+    const std::string_view text = textView(core, argv[0], textScratch);
+    const std::string_view setText = argc > 1 ? textView(core, argv[1], setScratch) : std::string_view(" ");
+    if (isAscii(text) && isAscii(setText)) return resultText(ctx, trimmed(text, setText, Leading, !Leading));
+    const std::u32string set = decode(std::string(setText));
+    resultText(ctx, encode(trimmed<std::u32string>(decode(std::string(text)), set, Leading, !Leading)));
   });
 }
 
@@ -392,13 +414,29 @@ void padFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::u32string s = decode(textOf(core, argv[0]));
     const double width = numberOf(core, argv[1]);
     if (!(width >= 1)) return sqlite3_result_null(ctx);
     // Oracle cuts a result wider than its largest text.
     const std::size_t n = static_cast<std::size_t>(std::min(width, static_cast<double>(kMaxText)));
+    std::string textScratch, padScratch;
+    const std::string_view text = textView(core, argv[0], textScratch);
+    const std::string_view padText = argc > 2 ? textView(core, argv[2], padScratch) : std::string_view(" ");
+    if (isAscii(text) && isAscii(padText)) {
+      if (text.size() >= n) return resultText(ctx, text.substr(0, n));
+      std::string out;
+      out.reserve(n);
+      if (!Left) out += text;
+      for (std::size_t missing = n - text.size(); missing > 0;) {
+        const std::size_t take = std::min(missing, padText.size());
+        out += padText.substr(0, take);
+        missing -= take;
+      }
+      if (Left) out += text;
+      return resultText(ctx, out);
+    }
+    const std::u32string s = decode(std::string(text));
     if (s.size() >= n) return resultText(ctx, encode(s.substr(0, n)));
-    const std::u32string pad = argc > 2 ? decode(textOf(core, argv[2])) : U" ";
+    const std::u32string pad = decode(std::string(padText));
     std::u32string fill;
     while (fill.size() < n - s.size()) fill += pad;
     fill.resize(n - s.size());

@@ -37,6 +37,10 @@ const Case kCases[] = {
     {"select LPAD(7,2,0)||'_ACC_' from dual", "07_ACC_"},
     {"select LPAD(123,2,0) from dual", "12"},
     {"select rpad('ab',4,'*')||'|' from dual", "ab**|"},
+    // Padding and trimming count characters, in ASCII and beyond it.
+    {"select lpad('ab',5,'xyz')||'|'||rpad('ab',6,'xyz')||'|'||lpad('abcdef',3) from dual", "xyzab|abxyzx|abc"},
+    {"select lpad('Çé',4,'*')||'|'||rpad('é',3,'ç')||'|'||lpad('ab',3,'é') from dual", "**Çé|éçç|éab"},
+    {"select trim(both 'é' from 'éaé')||'|'||ltrim('ççaç','ç')||'|'||rtrim('abb','b') from dual", "a|aç|a"},
     {"select null||'x' from dual", "x"},
     {"select trim('  ') from dual", "<null>"},
     {"select 1 from dual where '' is null", "1"},
