@@ -25,6 +25,7 @@
 #include "platform/oradb/regexp.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/subquery_cache.h"
+#include "platform/oradb/text.h"
 #include "platform/rtl/utf8.h"
 
 namespace oradb {
@@ -212,6 +213,15 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// True when every byte is ASCII: a character is then one byte, and the
+// text functions work on the bytes as they are.
+bool isAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // The byte length of the character that starts at s[i] when it is written
 // as UTF-8 writes it (no overlong or cut-short sequence); 0 otherwise, for
 // the bytes that decode() reads one by one.
@@ -287,36 +297,42 @@ void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// INSTR's position of the occurrence-th `sub` in `s`, searched from
+// `position` (backwards when negative), over bytes (ASCII text) or
+// characters; 0 when there is none.
+template <class Text>
+long long instrIn(const Text& s, const Text& sub, long long position, long long occurrence) {
+  long long seen = 0;
+  const long long n = static_cast<long long>(s.size());
+  const long long m = static_cast<long long>(sub.size());
+  auto at = [&](long long i) {
+    return s.compare(static_cast<std::size_t>(i), static_cast<std::size_t>(m), sub) == 0 && ++seen == occurrence;
+  };
+  if (position > 0) {
+    for (long long i = position - 1; i + m <= n; ++i) {
+      if (at(i)) return i + 1;
+    }
+  } else {
+    for (long long i = std::min(n + position, n - m); i >= 0; --i) {
+      if (at(i)) return i + 1;
+    }
+  }
+  return 0;
+}
+
 void instrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::u32string s = decode(textOf(core, argv[0]));
-    const std::u32string sub = decode(textOf(core, argv[1]));
+    std::string textScratch, subScratch;
+    const std::string_view text = textView(core, argv[0], textScratch);
+    const std::string_view sub = textView(core, argv[1], subScratch);
     const long long position = argc > 2 ? integerOf(core, argv[2]) : 1;
     const long long occurrence = argc > 3 ? integerOf(core, argv[3]) : 1;
     if (occurrence < 1) fail(1428, "argument '" + textOf(core, argv[3]) + "' is out of range");
     if (position == 0 || sub.empty()) return sqlite3_result_int64(ctx, 0);
-    long long found = 0;
-    long long seen = 0;
-    const long long n = static_cast<long long>(s.size());
-    const long long m = static_cast<long long>(sub.size());
-    if (position > 0) {
-      for (long long i = position - 1; i + m <= n; ++i) {
-        if (s.compare(static_cast<std::size_t>(i), static_cast<std::size_t>(m), sub) == 0 && ++seen == occurrence) {
-          found = i + 1;
-          break;
-        }
-      }
-    } else {
-      for (long long i = std::min(n + position, n - m); i >= 0; --i) {
-        if (s.compare(static_cast<std::size_t>(i), static_cast<std::size_t>(m), sub) == 0 && ++seen == occurrence) {
-          found = i + 1;
-          break;
-        }
-      }
-    }
-    sqlite3_result_int64(ctx, found);
+    if (isAscii(text) && isAscii(sub)) return sqlite3_result_int64(ctx, instrIn(text, sub, position, occurrence));
+    sqlite3_result_int64(ctx, instrIn(decode(std::string(text)), decode(std::string(sub)), position, occurrence));
   });
 }
 
@@ -348,15 +364,6 @@ void replaceFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     checkBuiltText(out, true);
     resultText(ctx, out);
   });
-}
-
-// True when every byte is ASCII: a character is then one byte, and the
-// text functions work on the bytes as they are.
-bool isAscii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
 }
 
 // `s` without the characters of `set` at its start and/or end: on bytes
@@ -448,7 +455,14 @@ template <bool Upper>
 void caseFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
-    resultText(ctx, encode(convertCase(decode(textOf(coreOf(ctx), argv[0])), Upper)));
+    std::string scratch;
+    const std::string_view text = textView(coreOf(ctx), argv[0], scratch);
+    if (isAscii(text)) {
+      std::string out(text);
+      for (char& c : out) c = Upper ? detail::upperAsciiChar(c) : detail::lowerAsciiChar(c);
+      return resultText(ctx, out);
+    }
+    resultText(ctx, encode(convertCase(decode(std::string(text)), Upper)));
   });
 }
 
@@ -1070,22 +1084,35 @@ void listaggFinal(sqlite3_context* ctx) {
 
 // TRANSLATE(s, from, to): each character of `from` becomes the character at
 // its place in `to`, or goes when `to` is shorter.
+// TRANSLATE over bytes (ASCII text) or characters: each character of
+// `from` becomes the one at its place in `to`, or goes when `to` is shorter.
+template <class Char>
+std::basic_string<Char> translated(std::basic_string_view<Char> s, std::basic_string_view<Char> from,
+                                   std::basic_string_view<Char> to) {
+  std::basic_string<Char> out;
+  for (Char c : s) {
+    const std::size_t at = from.find(c);
+    if (at == std::basic_string_view<Char>::npos) {
+      out += c;
+    } else if (at < to.size()) {
+      out += to[at];
+    }
+  }
+  return out;
+}
+
 void translateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
     Core& core = coreOf(ctx);
-    const std::u32string from = decode(textOf(core, argv[1]));
-    const std::u32string to = decode(textOf(core, argv[2]));
-    std::u32string out;
-    for (char32_t c : decode(textOf(core, argv[0]))) {
-      const std::size_t at = from.find(c);
-      if (at == std::u32string::npos) {
-        out += c;
-      } else if (at < to.size()) {
-        out += to[at];
-      }
-    }
-    resultText(ctx, encode(out));
+    std::string textScratch, fromScratch, toScratch;
+    const std::string_view text = textView(core, argv[0], textScratch);
+    const std::string_view from = textView(core, argv[1], fromScratch);
+    const std::string_view to = textView(core, argv[2], toScratch);
+    if (isAscii(text) && isAscii(from) && isAscii(to)) return resultText(ctx, translated(text, from, to));
+    const std::u32string wide = translated<char32_t>(decode(std::string(text)), decode(std::string(from)),
+                                                     decode(std::string(to)));
+    resultText(ctx, encode(wide));
   });
 }
 

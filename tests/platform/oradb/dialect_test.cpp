@@ -59,6 +59,10 @@ const Case kCases[] = {
     {"select ltrim('xxaxx','x')||'|'||rtrim('xxaxx','x') from dual", "axx|xxa"},
     {"select trim(leading '0' from '007') from dual", "7"},
     {"select upper('ação')||lower('ÇÉU') from dual", "AÇÃOçéu"},
+    {"select upper('abc-1')||lower('ABC-1') from dual", "ABC-1abc-1"},
+    // Positions count characters whether the text is ASCII or not.
+    {"select instr('çaçaça','aç',1,2)||instr('çaçaça','ç',-1)||instr('banana','an',-3,2) from dual", "452"},
+    {"select translate('ação-1','ãç-','ac')||'|'||translate('abc-1','ab-','x') from dual", "acao1|xc1"},
     {"select chr(65)||chr(66) from dual", "AB"},
     {"select 1 from dual where 'abc' like 'A%'", ""},
     {"select 1 from dual where 'abc' like 'a_c'", "1"},
