@@ -1251,24 +1251,44 @@ void regexpLikeFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// The match REGEXP_SUBSTR and REGEXP_INSTR look for: the occurrence-th
+// match (argument 3) at or after character `position` (argument 2) of the
+// pattern with its match parameter (argument `matchIndex`), and the byte
+// range of the sub-expression asked for (argument `groupIndex`, 0 for the
+// whole match); REGEXP_INSTR's return option is argument `returnIndex`
+// (-1 for none). Arguments are checked in their order. `found` is false
+// when there is no such match.
+struct RegexpMatch {
+  std::string text;
+  std::vector<std::size_t> groups;
+  long long group = 0;
+  long long returnOption = 0;
+  bool found = false;
+};
+
+RegexpMatch nthRegexpMatch(Core& core, int argc, sqlite3_value** argv, int returnIndex, int matchIndex,
+                           int groupIndex) {
+  RegexpMatch m;
+  const long long position = argc > 2 ? argumentAtLeast(core, argv[2], 1) : 1;
+  const long long occurrence = argc > 3 ? argumentAtLeast(core, argv[3], 1) : 1;
+  if (returnIndex >= 0 && argc > returnIndex) m.returnOption = argumentAtLeast(core, argv[returnIndex], 0);
+  m.group = argc > groupIndex ? argumentAtLeast(core, argv[groupIndex], 0) : 0;
+  if (m.group > 9) fail(1428, "argument '" + textOf(core, argv[groupIndex]) + "' is out of range");
+  const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, matchIndex));
+  m.text = textOf(core, argv[0]);
+  m.found = m.group <= pattern->subexpressions() && nthMatch(*pattern, m.text, position, occurrence, m.groups) &&
+            m.groups[2 * m.group] != std::string::npos;
+  return m;
+}
+
 // REGEXP_SUBSTR(s, pattern [, position [, occurrence [, match [, subexpression]]]])
 void regexpSubstrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(std::min(argc, 4), argv) || (argc > 5 && isNull(argv[5]))) return sqlite3_result_null(ctx);
-    Core& core = coreOf(ctx);
-    const long long position = argc > 2 ? argumentAtLeast(core, argv[2], 1) : 1;
-    const long long occurrence = argc > 3 ? argumentAtLeast(core, argv[3], 1) : 1;
-    const long long group = argc > 5 ? argumentAtLeast(core, argv[5], 0) : 0;
-    if (group > 9) fail(1428, "argument '" + textOf(core, argv[5]) + "' is out of range");
-    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 4));
-    const std::string s = textOf(core, argv[0]);
-    std::vector<std::size_t> groups;
-    if (group > pattern->subexpressions() || !nthMatch(*pattern, s, position, occurrence, groups)) {
-      return sqlite3_result_null(ctx);
-    }
-    const std::size_t begin = groups[2 * group];
-    if (begin == std::string::npos) return sqlite3_result_null(ctx);
-    resultText(ctx, s.substr(begin, groups[2 * group + 1] - begin));
+    const RegexpMatch m = nthRegexpMatch(coreOf(ctx), argc, argv, -1, 4, 5);
+    if (!m.found) return sqlite3_result_null(ctx);
+    const std::size_t begin = m.groups[2 * m.group];
+    resultText(ctx, std::string_view(m.text).substr(begin, m.groups[2 * m.group + 1] - begin));
   });
 }
 
@@ -1276,20 +1296,9 @@ void regexpSubstrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 void regexpInstrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (anyNull(std::min(argc, 5), argv) || (argc > 6 && isNull(argv[6]))) return sqlite3_result_null(ctx);
-    Core& core = coreOf(ctx);
-    const long long position = argc > 2 ? argumentAtLeast(core, argv[2], 1) : 1;
-    const long long occurrence = argc > 3 ? argumentAtLeast(core, argv[3], 1) : 1;
-    const long long after = argc > 4 ? argumentAtLeast(core, argv[4], 0) : 0;
-    const long long group = argc > 6 ? argumentAtLeast(core, argv[6], 0) : 0;
-    if (group > 9) fail(1428, "argument '" + textOf(core, argv[6]) + "' is out of range");
-    const auto pattern = regexp::compile(textOf(core, argv[1]), matchParameter(core, argc, argv, 5));
-    const std::string s = textOf(core, argv[0]);
-    std::vector<std::size_t> groups;
-    if (group > pattern->subexpressions() || !nthMatch(*pattern, s, position, occurrence, groups) ||
-        groups[2 * group] == std::string::npos) {
-      return sqlite3_result_int(ctx, 0);
-    }
-    sqlite3_result_int64(ctx, characterOfByte(s, groups[2 * group + (after > 0 ? 1 : 0)]));
+    const RegexpMatch m = nthRegexpMatch(coreOf(ctx), argc, argv, 4, 5, 6);
+    if (!m.found) return sqlite3_result_int(ctx, 0);
+    sqlite3_result_int64(ctx, characterOfByte(m.text, m.groups[2 * m.group + (m.returnOption > 0 ? 1 : 0)]));
   });
 }
 

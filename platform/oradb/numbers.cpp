@@ -27,27 +27,11 @@ void setDigits(Decimal& d, std::uint64_t magnitude) {
   while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
 
-// The digits of a value that is m / 10^s for an integer m below 10^15 and
-// at most 15 places s, found without text: such a decimal is the only one
-// of 15 significant digits that reads back as the value, so it is what
-// rounding the value to 15 digits gives. False for other values.
-bool shortDecimal(double magnitude, Decimal& d) {
-  for (int places = 1; places <= 15; ++places) {
-    const double m = std::nearbyint(magnitude * kPowersOfTen[places]);
-    if (m >= 1e15) return false;
-    if (m / kPowersOfTen[places] == magnitude) {
-      setDigits(d, static_cast<std::uint64_t>(m));
-      d.exponent -= places;
-      return true;
-    }
-  }
-  return false;
-}
-
 // A value as an integer mantissa of at most 15 digits over 10^places, with
-// at most 15 places: the value's own decimal when it has one that short
-// (the digits decompose() finds), found without building them. False for
-// other values, which take the general path.
+// at most 15 places, found without text: such a decimal is the only one of
+// 15 significant digits that reads back as the value, so it is what
+// rounding the value to 15 digits gives. False for other values, which take
+// the general path.
 bool small(double value, std::int64_t& mantissa, int& places) {
   const double magnitude = std::fabs(value);
   for (places = 0; places <= 15; ++places) {
@@ -80,7 +64,13 @@ Decimal decompose(double value) {
     setDigits(d, static_cast<std::uint64_t>(magnitude));
     return d;
   }
-  if (shortDecimal(magnitude, d)) return d;
+  std::int64_t mantissa = 0;
+  int places = 0;
+  if (small(magnitude, mantissa, places)) {
+    setDigits(d, static_cast<std::uint64_t>(mantissa));
+    d.exponent -= places;
+    return d;
+  }
   const std::string text = rtl::numtext::scientific(value, 14);  // -d.dddddddddddddde+XX
   const char* p = text.c_str();
   if (*p == '-') ++p;

@@ -1,7 +1,6 @@
 #include "platform/oradb/subquery_cache.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>

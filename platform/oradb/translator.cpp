@@ -491,7 +491,6 @@ class Translator {
     const std::string site = std::to_string(++subquerySites_);
     inner.sql = "CASE WHEN ora_sq_seen(" + site + ", " + join(c.keys, ", ") + ") THEN ora_sq_kept(" + site +
                 ")\nELSE ora_sq_keep(" + site + ", " + inner.sql + ") END";
-    inner.declared.clear();
     return inner;
   }
 
