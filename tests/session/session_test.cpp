@@ -118,38 +118,45 @@ TEST_F(Session, GetSequencialTrimsTheNameAndNamesAMissingSequence) {
 
 TEST_F(Session, SaveLogWritesTheDailyFile) {
   TGlobal_Library library;
+  // Only this test's files go: the other log test runs beside it in the
+  // same folder.
   const fs::path folder = fs::path(rtl::executableFolder()) / "LogPDV";
-  fs::remove_all(folder);
   const std::string day = rtl::formatDateTime("yymmdd", rtl::today());
+  const fs::path sales = folder / ("Vendas" + day + ".txt");
+  const fs::path notices = folder / ("Notificacoes_" + day + ".txt");
+  fs::remove(sales);
+  fs::remove(notices);
   library.SaveLog("Carga INICIO", "Vendas");
   library.SaveLog("INICIO e FIM", "Vendas");
   library.SaveLog("Carga FIM", "Vendas");
   library.SaveLog("fim em minúsculas", "Vendas");
   library.SaveLog("x", "");
-  const std::string text = read((folder / ("Vendas" + day + ".txt")).string());
+  const std::string text = read(sales.string());
   const std::string stamp = rtl::formatDateTime("dd/mm/yyyy", rtl::today());
   EXPECT_EQ(text.substr(0, text.find(stamp)),
             "Carga INICIO\r\nINICIO e FIM\r\nCarga FIM\r\n\r\n");
   // The time-stamped line, in the 8-bit code page.
   EXPECT_NE(text.find(" - fim em min\xFAsculas\r\n"), std::string::npos);
-  EXPECT_TRUE(fs::exists(folder / ("Notificacoes_" + day + ".txt")));
-  fs::remove_all(folder);
+  EXPECT_TRUE(fs::exists(notices));
+  fs::remove(sales);
+  fs::remove(notices);
 }
 
 TEST_F(Session, SaveLogTurnsEachBadByteIntoOneQuestionMarkAndKeepsTheLineWhole) {
   TGlobal_Library library;
   const fs::path folder = fs::path(rtl::executableFolder()) / "LogPDV";
-  fs::remove_all(folder);
   const std::string day = rtl::formatDateTime("yymmdd", rtl::today());
+  const fs::path bytes = folder / ("Bytes" + day + ".txt");
+  fs::remove(bytes);
   // A stray continuation byte, a lead byte cut off before the end, a
   // four-byte lead with one continuation, an overlong "/", a character
   // outside the code page.
   library.SaveLog("a\x80" "b\xC3" "c\xF0\x9F" "d\xC0\xAF" "e\xE2\x82\xAC" "\xF0\x9F\x98\x80" "ç\xFF", "Bytes");
-  const std::string text = read((folder / ("Bytes" + day + ".txt")).string());
+  const std::string text = read(bytes.string());
   const std::size_t dash = text.find(" - ");
   ASSERT_NE(dash, std::string::npos) << text;
   EXPECT_EQ(text.substr(dash + 3), "a?b?c??d??e\x80?\xE7?\r\n");
-  fs::remove_all(folder);
+  fs::remove(bytes);
 }
 
 }  // namespace
