@@ -104,8 +104,8 @@ metadata() {
 
   local control=$scratch/control
   dpkg-deb -e "$deb" "$control"
-  [ "$(cat "$control/conffiles")" = "/etc/$name/corvanta_db.ini" ] \
-    || fail "conffiles lists '$(tr '\n' ' ' <"$control/conffiles")', expected /etc/$name/corvanta_db.ini only"
+  [ "$(cat "$control/conffiles")" = "$(printf '/etc/%s/corvanta_db.ini\n/etc/%s/tela.conf' "$name" "$name")" ] \
+    || fail "conffiles lists '$(tr '\n' ' ' <"$control/conffiles")', expected /etc/$name/corvanta_db.ini and tela.conf"
   local script
   for script in postinst prerm postrm; do
     [ -x "$control/$script" ] || { fail "the package has no executable $script"; continue; }
@@ -125,6 +125,17 @@ expected_contents() {
 ./etc/$name/corvanta_db.ini|f|-rw-r--r--
 ./lib/systemd/system/$name.service|f|-rw-r--r--
 ./lib/systemd/system/$name.timer|f|-rw-r--r--
+./lib/systemd/system/$name-tela.service|f|-rw-r--r--
+./etc/$name/tela.conf|f|-rw-r--r--
+./usr/lib/$name/tela-servico|f|-rwxr-xr-x
+./usr/lib/$name/tela-web|f|-rwxr-xr-x
+./usr/lib/$name/tela-certificado|f|-rwxr-xr-x
+./usr/sbin/$name-tela-senha|f|-rwxr-xr-x
+./usr/share/$name/tela-web/index.html|f|-rw-r--r--
+./usr/share/$name/tela-web/vnc.html|l|/usr/share/novnc/vnc.html
+./usr/share/$name/tela-web/app|l|/usr/share/novnc/app
+./usr/share/$name/tela-web/core|l|/usr/share/novnc/core
+./usr/share/$name/tela-web/vendor|l|/usr/share/novnc/vendor
 ./usr/share/doc/$name/operations.md|f|-rw-r--r--
 ./usr/share/doc/$name/README.md|f|-rw-r--r--
 ./usr/share/doc/$name/copyright|f|-rw-r--r--
@@ -191,13 +202,14 @@ units() {
   unpack "$deb" "$root"
   service=$root/lib/systemd/system/$name.service
   timer=$root/lib/systemd/system/$name.timer
+  tela=$root/lib/systemd/system/$name-tela.service
 
   if command -v systemd-analyze >/dev/null; then
     # The units are read inside the root, beside this machine's targets they
     # depend on; any remark (an unknown key, a bad time) counts as a failure.
     local target
     for target in /lib/systemd/system/*.target; do cp -n "$target" "$root/lib/systemd/system/"; done
-    systemd-analyze verify --root="$root" "$name.service" "$name.timer" 2>&1 | tee "$scratch/verify" || true
+    systemd-analyze verify --root="$root" "$name.service" "$name.timer" "$name-tela.service" 2>&1 | tee "$scratch/verify" || true
     [ ! -s "$scratch/verify" ] || fail "systemd-analyze verify objects to the units (above)"
   else
     echo "systemd-analyze is not installed: only the units' keys are checked"
@@ -215,6 +227,13 @@ units() {
     "$timer|Timer|OnCalendar|*-*-* 02:00:00"
     "$timer|Timer|Persistent|true"
     "$timer|Install|WantedBy|timers.target"
+    "$tela|Service|User|$name"
+    "$tela|Service|Group|$name"
+    "$tela|Service|ExecStart|/usr/lib/$name/tela-servico"
+    "$tela|Service|EnvironmentFile|/etc/$name/tela.conf"
+    "$tela|Service|RuntimeDirectoryMode|0700"
+    "$tela|Service|PrivateTmp|yes"
+    "$tela|Install|WantedBy|multi-user.target"
   )
   local entry file section key want got
   for entry in "${expected[@]}"; do
@@ -223,9 +242,17 @@ units() {
     [ "$got" = "$want" ] || fail "$(basename "$file") [$section] $key is '$got', expected '$want'"
   done
   grep -q '^UnsetEnvironment=.*DISPLAY' "$service" || fail "the service keeps the caller's DISPLAY"
-  local exec
-  exec=$(unit_value "$service" Service ExecStart)
-  [ -x "$root$exec" ] || fail "ExecStart=$exec is not a program of the package"
+  local exec unit
+  for unit in "$service" "$tela"; do
+    exec=$(unit_value "$unit" Service ExecStart)
+    [ -x "$root$exec" ] || fail "$(basename "$unit"): ExecStart=$exec is not a program of the package"
+  done
+  # The postinst makes the certificate and enables no unit: the dialog in a
+  # browser stays off until the operator turns it on.
+  local control=$scratch/control
+  dpkg-deb -e "$deb" "$control"
+  grep -q "tela-certificado" "$control/postinst" || fail "postinst makes no certificate for $name-tela.service"
+  ! grep -q "systemctl.*enable" "$control/postinst" || fail "postinst enables a unit"
   finish
 }
 
