@@ -60,6 +60,8 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
   selecao.close();
   selecao.param("codigo_empresa").setFloat(codigo_empresa);
   selecao.param("data_final").setDateTime(data_final);
+  // Showing "company n of N" needs N before the first company.
+  const int empresas = OnProgresso ? static_cast<int>(selecao.fetchAll().rows().size()) : 0;
   selecao.open();
 
   // Each company's outcome goes to its own history row; the closing message
@@ -71,22 +73,27 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
   std::vector<Falha> falhas;
   std::int32_t ultima = 0;
   arquivosGravados_.clear();
+  int posicao = 0;
   while (!selecao.eof()) {
     const std::int32_t empresa = selecao.fieldByName("codigo_empresa").asInteger();
     const std::string caminho = selecao.fieldByName("integracao_lumetra_caminho").asString();
+    ++posicao;
+    // The file name of `coluna`, told to whoever shows the progress.
+    auto arquivo = [&](const char* coluna) {
+      std::string nome = selecao.fieldByName(coluna).asString();
+      if (OnProgresso) OnProgresso({posicao, empresas, empresa, nome});
+      return nome;
+    };
     std::string mensagem;
     try {
-      gerar_arquivo_produtos(empresa, caminho, selecao.fieldByName("nome_arquivo_produtos").asString());
-      gerar_arquivo_cds(empresa, caminho, selecao.fieldByName("nome_arquivo_cds").asString());
-      gerar_arquivo_estoque(empresa, caminho, selecao.fieldByName("nome_arquivo_estoque").asString(),
-                            data_inicial, data_final);
-      gerar_arquivo_vendas(empresa, caminho, selecao.fieldByName("nome_arquivo_vendas").asString(), data_inicial,
-                           data_final);
-      gerar_arquivo_clientes(empresa, caminho, selecao.fieldByName("nome_arquivo_clientes").asString(),
-                             data_inicial, data_final);
+      gerar_arquivo_produtos(empresa, caminho, arquivo("nome_arquivo_produtos"));
+      gerar_arquivo_cds(empresa, caminho, arquivo("nome_arquivo_cds"));
+      gerar_arquivo_estoque(empresa, caminho, arquivo("nome_arquivo_estoque"), data_inicial, data_final);
+      gerar_arquivo_vendas(empresa, caminho, arquivo("nome_arquivo_vendas"), data_inicial, data_final);
+      gerar_arquivo_clientes(empresa, caminho, arquivo("nome_arquivo_clientes"), data_inicial, data_final);
       if (GerarResumo)
-        gerar_arquivo_vendas_resumo(empresa, caminho, selecao.fieldByName("nome_arquivo_vendas_resumo").asString(),
-                                    data_inicial, data_final);
+        gerar_arquivo_vendas_resumo(empresa, caminho, arquivo("nome_arquivo_vendas_resumo"), data_inicial,
+                                    data_final);
     } catch (const rtl::Exception& e) {
       mensagem = "Erro: " + e.message();
       falhas.push_back({empresa, mensagem});

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,7 +15,19 @@
 
 class TF_IntegracaoLumetraDataModule {
  public:
+  // Where a run stands: the company being exported, the `empresa`-th of the
+  // run's `empresas`, and the name of the file about to be written.
+  struct Progresso {
+    int empresa;
+    int empresas;
+    std::int32_t codigo_empresa;
+    std::string arquivo;
+  };
+
   TF_IntegracaoLumetraDataModule();
+
+  // Told before each file of gerar_arquivos is written; empty: nobody.
+  std::function<void(const Progresso&)> OnProgresso;
 
   // One export run over the taking-part companies (0: every one of them) in
   // ascending code. With Automatico false it ends with a message box; with

@@ -2,17 +2,11 @@
 
 #include <QLineEdit>
 
-#include "extract/U_IntegracaoLumetraDataModule.h"
 #include "platform/ui/error_display.h"
 #include "platform/ui/messages.h"
 
 namespace {
 
-void runExport(std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
-               bool Automatico, bool GerarResumo) {
-  TF_IntegracaoLumetraDataModule module;
-  module.gerar_arquivos(codigo_empresa, data_inicial, data_final, Automatico, GerarResumo);
-}
 
 // Places a label at `left`, `top`; a caption wider than the space up to
 // `right` is moved left so that it ends there instead of being clipped.
@@ -36,7 +30,13 @@ ui::DateEdit* makeDateEdit(const QString& name, QLabel* label, int left, int top
 }  // namespace
 
 TF_IntegracaoLumetraMarivelaPeriodoSelecionado::TF_IntegracaoLumetraMarivelaPeriodoSelecionado(QWidget* parent)
-    : TCF_Single_FormXE(parent), gerarArquivos(runExport) {
+    : TCF_Single_FormXE(parent) {
+  gerarArquivos = [this](std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
+                         bool Automatico, bool GerarResumo) {
+    TF_IntegracaoLumetraDataModule module;
+    module.OnProgresso = [this](const TF_IntegracaoLumetraDataModule::Progresso& p) { mostrarProgresso(p); };
+    module.gerar_arquivos(codigo_empresa, data_inicial, data_final, Automatico, GerarResumo);
+  };
   setWindowTitle(QStringLiteral("Console Integração Lumetra - Marivela - Período"));
   setClientSize(431, 197);
 
@@ -61,6 +61,10 @@ TF_IntegracaoLumetraMarivelaPeriodoSelecionado::TF_IntegracaoLumetraMarivelaPeri
   ChckBxResumoVendas->setGeometry(93, 128, 284, 26);
   ChckBxResumoVendas->adjustSize();
   ChckBxResumoVendas->resize(std::max(284, ChckBxResumoVendas->width()), 26);
+
+  LabelProgresso = new QLabel(this);
+  LabelProgresso->setObjectName(QStringLiteral("LabelProgresso"));
+  LabelProgresso->setGeometry(32, 158, 391, 34);
 
   setTabOrder(cxDateEditInicial, cxDateEditFinal);
   setTabOrder(cxDateEditFinal, ChckBxResumoVendas);
@@ -118,7 +122,21 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::B_SairClick() {
     return;
   }
   if (!ui::messageBoxes().confirm("Confirma a Geração dos Arquivos Lumetra/Marivela ?")) return;
+  struct ClearProgress {
+    QLabel* label;
+    ~ClearProgress() { label->clear(); }
+  } clearProgress{LabelProgresso};
   gerarArquivos(vCodigoEmpresa, cxDateEditInicial->date(), cxDateEditFinal->date(), false,
                 ChckBxResumoVendas->isChecked());
   close();
+}
+
+void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::mostrarProgresso(
+    const TF_IntegracaoLumetraDataModule::Progresso& progresso) {
+  LabelProgresso->setText(QStringLiteral("Exportando a empresa %1 de %2 (código %3)\nGravando %4")
+                              .arg(progresso.empresa)
+                              .arg(progresso.empresas)
+                              .arg(progresso.codigo_empresa)
+                              .arg(QString::fromStdString(progresso.arquivo)));
+  LabelProgresso->repaint();
 }

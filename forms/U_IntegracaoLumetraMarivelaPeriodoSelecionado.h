@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "extract/U_IntegracaoLumetraDataModule.h"
 #include "forms/C_Single_FormXE.h"
 #include "platform/rtl/datetime.h"
 #include "platform/ui/date_edit.h"
@@ -29,12 +30,16 @@ class TF_IntegracaoLumetraMarivelaPeriodoSelecionado : public TCF_Single_FormXE 
   QLabel* Label2;
   ui::DateEdit* cxDateEditFinal;
   QCheckBox* ChckBxResumoVendas;
+  // The export run's progress (company n of N, the file being written);
+  // empty while no run goes on.
+  QLabel* LabelProgresso;
 
   std::int32_t vCodigoEmpresa = 0;
   bool v_confirmar = false;
 
   // The export run that Generate starts: by default a data module created
-  // for the run and freed after it. Tests put their own here.
+  // for the run and freed after it, its progress shown in LabelProgresso.
+  // Tests put their own here.
   ExportRun gerarArquivos;
 
   // Both dates today.
@@ -44,6 +49,9 @@ class TF_IntegracaoLumetraMarivelaPeriodoSelecionado : public TCF_Single_FormXE 
   // once the run has returned.
   void B_SairClick() override;
   void b_cancelarClick();
+  // Shows where the export run stands, painted at once: the run holds the
+  // main thread, so no event loop would paint it.
+  void mostrarProgresso(const TF_IntegracaoLumetraDataModule::Progresso& progresso);
 
  protected:
   void showEvent(QShowEvent* event) override;

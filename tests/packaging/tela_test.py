@@ -52,14 +52,16 @@ def free_port():
 
 
 def free_display():
-    """A display number that no X server on this machine uses."""
-    for number in range(60, 200):
+    """A display number that no X server on this machine uses; the two
+    modes, run side by side, look in ranges of their own."""
+    first = {"security": 60, "browser": 130}[MODE]
+    for number in range(first, first + 70):
         if os.path.exists(f"/tmp/.X{number}-lock") or os.path.exists(f"/tmp/.X11-unix/X{number}"):
             continue
         if f"@/tmp/.X11-unix/X{number}" in subprocess.run(["ss", "-xl"], capture_output=True, text=True).stdout:
             continue
         return number
-    raise RuntimeError("no free X display number between 60 and 200")
+    raise RuntimeError(f"no free X display number from {first} on")
 
 
 def run(command, **kwargs):
@@ -107,7 +109,11 @@ class TelaService:
         self.ensure_system_user()
         self.make_database()
         self.configure(idle_timeout)
-        self.start()
+        try:
+            self.start()
+        except BaseException:
+            self.stop()
+            raise
 
     def path(self, absolute):
         return self.root + absolute
@@ -222,7 +228,7 @@ class TelaService:
 
     def as_user(self, user, command, xauthority):
         """Runs an X client on the service's display as `user`."""
-        environment = {"PATH": "/usr/bin:/bin", "DISPLAY": f":{self.display}"}
+        environment = {"PATH": "/usr/bin:/bin", "DISPLAY": f":{self.display}", "LANG": "C.UTF-8"}
         if xauthority:
             environment["XAUTHORITY"] = xauthority
         return subprocess.run(["setpriv", f"--reuid={user}", f"--regid={user}", "--init-groups"] + command,
@@ -234,18 +240,31 @@ class TelaService:
 
     def processes(self):
         """(user, pid, command line) of every process of the service."""
-        listing = run(["ps", "-o", "user:32=,pid=,args=", "--sid", str(self.process.pid)]).stdout
-        return [line.split(None, 2) for line in listing.splitlines() if line.strip()]
+        self.process.poll()  # the service's own process, once ended, is no zombie of ours
+        listing = subprocess.run(["ps", "-o", "user:32=,pid=,stat=,args=", "--sid", str(self.process.pid)],
+                                 capture_output=True, text=True).stdout
+        rows = [line.split(None, 3) for line in listing.splitlines() if line.strip()]
+        return [(user, pid, args) for user, pid, stat, args in rows if not stat.startswith("Z")]
 
     def sql(self, statement):
         return run([self.path("/usr/bin/corvanta-erpdb"), "sql", self.db], input=statement).stdout
 
     def stop(self):
+        """Ends every process of the service's session, then removes the root."""
         try:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            self.process.wait(timeout=20)
-        except (ProcessLookupError, subprocess.TimeoutExpired):
-            os.killpg(self.process.pid, signal.SIGKILL)
+            for sig in (signal.SIGTERM, signal.SIGKILL):
+                pids = [int(pid) for _, pid, _ in self.processes()]
+                for pid in pids:
+                    try:
+                        os.kill(pid, sig)
+                    except ProcessLookupError:
+                        pass
+                deadline = time.time() + 10
+                while self.processes() and time.time() < deadline:
+                    time.sleep(0.2)
+                if not self.processes():
+                    break
+            self.process.wait(timeout=10)
         finally:
             self.log.close()
             shutil.rmtree(self.scratch, ignore_errors=True)
@@ -456,6 +475,11 @@ class Browser(unittest.TestCase):
     def dialog_window(self):
         return [line for line in self.service.windows().splitlines() if DIALOG_TITLE in line]
 
+    def dialog_program(self):
+        """The pid of the program that shows the dialog now."""
+        programs = [pid for _, pid, args in self.service.processes() if args.endswith(f"/{NAME} tela")]
+        return programs[0] if programs else None
+
     def history(self):
         return self.service.sql(
             "select codigo_empresa || ';' || automatico || ';' || to_char(data_inicial, 'YYYYMMDD') || ';' ||"
@@ -469,7 +493,7 @@ class Browser(unittest.TestCase):
 
         today = datetime.date.today()
         first, last = today - datetime.timedelta(days=10), today - datetime.timedelta(days=1)
-        first_window = self.dialog_window()
+        first_program = self.dialog_program()
         driver = chromium()
         try:
             self.assertTrue(sign_in(driver, self.service.web_port, PASSWORD), "the right password was refused")
@@ -491,8 +515,8 @@ class Browser(unittest.TestCase):
             driver.save_screenshot(os.path.join(ARTIFACTS, "tela-mensagem.png"))
             browser_history = self.history()
             ActionChains(driver).send_keys(Keys.ENTER).perform()
-            wait_for("a fresh dialog",
-                     lambda: self.dialog_window() and self.dialog_window() != first_window, 30)
+            wait_for("a fresh dialog of a new program",
+                     lambda: self.dialog_program() not in (None, first_program) and self.dialog_window(), 30)
             self.assertEqual(connection_state(driver), "connected", "the browser lost the display")
         finally:
             close_browser(driver)
