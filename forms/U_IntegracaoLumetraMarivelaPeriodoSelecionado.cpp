@@ -138,5 +138,8 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::mostrarProgresso(
                               .arg(progresso.empresas)
                               .arg(progresso.codigo_empresa)
                               .arg(QString::fromStdString(progresso.arquivo)));
-  LabelProgresso->repaint();
+  // The whole dialog: without a window manager (the virtual display of the
+  // browser) the confirmation closed just before leaves its image on the
+  // dialog until the dialog paints over it.
+  repaint();
 }
