@@ -14,6 +14,7 @@
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal7.h"
 #include "lookup/C_PesquisaGlobalXE.h"
+#include "platform/rtl/console.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/profile.h"
@@ -47,20 +48,27 @@ struct ProcessObjects {
 };
 
 // The unattended run: yesterday for every taking-part company, no summary,
-// no window.
-void runUnattended() {
+// no window. Each failed company leaves an error line for the scheduler's
+// log; the exit code says whether there was one.
+int runUnattended() {
   const rtl::DateTime ontem = rtl::yesterday();
   TF_IntegracaoLumetraDataModule module;
   module.gerar_arquivos(0, ontem, ontem, true, false);
+  for (const TF_IntegracaoLumetraDataModule::Falha& falha : module.falhas())
+    rtl::writeToStandardError(rtl::Severity::Error,
+                              "Empresa " + std::to_string(falha.empresa) + ": " + rtl::onOneLine(falha.mensagem));
+  return module.falhas().empty() ? kExitSucesso : kExitEmpresaComFalha;
 }
 
 // The interactive run: the period dialog as the main form, for every
-// company; however it closes, the process ends normally.
-void runInteractive(ProcessObjects& objects) {
+// company; however it closes, the process ends normally, with the exit
+// code of the export run started from it (none: success).
+int runInteractive(ProcessObjects& objects) {
   ui::setApplicationTitle(kApplicationTitle);
   objects.periodo = std::make_unique<TF_IntegracaoLumetraMarivelaPeriodoSelecionado>();
   objects.periodo->vCodigoEmpresa = 0;
   objects.periodo->exec();
+  return objects.periodo->vEmpresasComFalha == 0 ? kExitSucesso : kExitEmpresaComFalha;
 }
 
 }  // namespace
@@ -123,11 +131,7 @@ int run(int argumentCount, const std::string& executableFolder) {
   if (!odbc.empty()) connection.params().set("ODBC", odbc);
   connection.open();
 
-  if (argumentCount == 0)
-    runUnattended();
-  else
-    runInteractive(objects);
-  return 0;
+  return argumentCount == 0 ? runUnattended() : runInteractive(objects);
 }
 
 std::string lastChanceText(const std::string& kind, const std::string& module, const void* address,

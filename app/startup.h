@@ -20,10 +20,17 @@ std::string readOdbcConnectionString(const std::string& executableFolder);
 // path, a connect identifier) stays as it is.
 std::string databaseName(const std::string& executableFolder, const std::string& serverName);
 
+// Exit codes of a run that went through: every company's files written,
+// or at least one company failed (its history row says why). The
+// last-chance handler's code is 1.
+constexpr int kExitSucesso = 0;
+constexpr int kExitEmpresaComFalha = 2;
+
 // The whole start-up sequence, with the configuration file in
 // `executableFolder`, and the run mode chosen by the number of command-line
 // arguments. Returns the exit code of a normal end; errors escape to the
-// caller's last-chance handler.
+// caller's last-chance handler. The unattended run writes one error line
+// per failed company to standard error.
 int run(int argumentCount, const std::string& executableFolder);
 
 // The text of the last-chance error box: "Exception <kind> in module

@@ -14,6 +14,13 @@
 
 class TF_IntegracaoLumetraDataModule {
  public:
+  // A company whose files failed in a run, and its history row's message
+  // ("Erro: " and the failure's text).
+  struct Falha {
+    std::int32_t empresa;
+    std::string mensagem;
+  };
+
   TF_IntegracaoLumetraDataModule();
 
   // One export run over the taking-part companies (0: every one of them) in
@@ -21,6 +28,10 @@ class TF_IntegracaoLumetraDataModule {
   // GerarResumo true each company also gets its sell-out summary.
   void gerar_arquivos(std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
                       bool Automatico, bool GerarResumo);
+
+  // The companies whose files failed in the latest export run, in the order
+  // they were processed; empty when every company succeeded.
+  const std::vector<Falha>& falhas() const { return falhas_; }
 
   // Appends one line per remaining row of `query`, fields joined by ";",
   // and leaves the query past its last row.
@@ -40,7 +51,8 @@ class TF_IntegracaoLumetraDataModule {
                                    const std::string& nome, rtl::DateTime data_inicial, rtl::DateTime data_final);
 
   // The company's integration history row; never fails outward (a failure
-  // is one line on standard error naming the company and the reason).
+  // is one warning on standard error naming the company and the reason,
+  // with the database's own message when the reason has one).
   void gravar_historico(double codigo_empresa, const std::string& caminho, rtl::DateTime data_inicial,
                         rtl::DateTime data_final, bool Automatico, const std::string& mensagem);
 
@@ -68,4 +80,5 @@ class TF_IntegracaoLumetraDataModule {
 
   // The files written in this run, by normalised path, and their company.
   std::map<std::string, std::int32_t> arquivosGravados_;
+  std::vector<Falha> falhas_;
 };

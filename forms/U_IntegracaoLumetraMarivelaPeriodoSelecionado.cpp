@@ -8,10 +8,11 @@
 
 namespace {
 
-void runExport(std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
-               bool Automatico, bool GerarResumo) {
+std::size_t runExport(std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
+                      bool Automatico, bool GerarResumo) {
   TF_IntegracaoLumetraDataModule module;
   module.gerar_arquivos(codigo_empresa, data_inicial, data_final, Automatico, GerarResumo);
+  return module.falhas().size();
 }
 
 // Places a label at `left`, `top`; a caption wider than the space up to
@@ -118,7 +119,7 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::B_SairClick() {
     return;
   }
   if (!ui::messageBoxes().confirm("Confirma a Geração dos Arquivos Lumetra/Marivela ?")) return;
-  gerarArquivos(vCodigoEmpresa, cxDateEditInicial->date(), cxDateEditFinal->date(), false,
-                ChckBxResumoVendas->isChecked());
+  vEmpresasComFalha = gerarArquivos(vCodigoEmpresa, cxDateEditInicial->date(), cxDateEditFinal->date(), false,
+                                    ChckBxResumoVendas->isChecked());
   close();
 }

@@ -2,7 +2,9 @@
 // folder of its own, with or without its configuration file, no display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -339,6 +341,115 @@ TEST_F(Program, ThroughAnOdbcDataSourceWritesWhatTheInProcessRunWrites) {
     EXPECT_EQ(files["odbc"], files["in-process"]) << locale;
     EXPECT_EQ(history["odbc"], history["in-process"]) << locale;
     EXPECT_FALSE(history["odbc"].empty()) << locale;
+  }
+}
+
+// The history rows of a database, one line per row in order of id.
+std::vector<std::string> historyRows(const std::string& db) {
+  auto owner = oradb::Session::openAsOwner(db);
+  auto rows = owner->prepare(
+      "select codigo_empresa || ';' || automatico || ';' || nvl(mensagem_integracao, '-')"
+      " from varko_ven.historico_lumetra order by id_historico_lumetra");
+  rows->execute();
+  std::vector<std::string> lines;
+  while (rows->next()) lines.push_back(rows->value(0).text);
+  return lines;
+}
+
+// A scheduler learns from the exit code whether every company succeeded,
+// and from standard error which did not; the history rows stay as they are.
+TEST_F(Program, EachFailedCompanyLeavesALineAndTheRunEndsWithExitCode2) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  const std::string day = rtl::formatDateTime("yyyymmdd", rtl::yesterday());
+  const auto failure = [&](const std::string& company) {
+    return "Erro: Cannot create file \"" + (dir_ / "out" / company).string() + "/" + company + "_ACC_CADPROD_" + day +
+           ".txt\". No such file or directory";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> missingFolders;
+  };
+  const Case cases[] = {{"no company fails", {}}, {"one company fails", {"02"}}, {"every company fails", {"01", "02", "03"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& company : c.missingFolders) fs::remove_all(dir_ / "out" / company);
+    const std::vector<std::string> before = historyRows(db);
+    const Outcome o = run("", "C.UTF-8");  // the system's reasons in English
+    std::string expectedErr;
+    std::vector<std::string> expectedRows = before;
+    for (const char* company : {"01", "02", "03"}) {
+      const bool fails = std::count(c.missingFolders.begin(), c.missingFolders.end(), company) > 0;
+      if (fails) expectedErr += "Empresa " + std::to_string(std::stoi(company)) + ": " + failure(company) + "\n";
+      expectedRows.push_back(std::to_string(std::stoi(company)) + ";1;" + (fails ? failure(company) : "-"));
+    }
+    EXPECT_EQ(o.exitCode, c.missingFolders.empty() ? 0 : 2);
+    EXPECT_EQ(o.err, expectedErr);
+    EXPECT_EQ(historyRows(db), expectedRows);
+  }
+}
+
+// Under systemd, standard error is the journal's stream: every line of an
+// error carries the journal's priority, so that "journalctl -p err" shows it.
+TEST_F(Program, UnderTheJournalEveryErrorLineCarriesItsPriority) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  fs::remove_all(dir_ / "out" / "02");
+  std::ofstream(dir_ / "err.txt");
+  struct stat err {};
+  ASSERT_EQ(::stat((dir_ / "err.txt").c_str(), &err), 0);
+  const std::string journal = "JOURNAL_STREAM=" + std::to_string(err.st_dev) + ":" + std::to_string(err.st_ino);
+
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  Outcome o = run("", "pt_BR.UTF-8", "", journal);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err.rfind("<3>Empresa 2: Erro: Cannot create file", 0), 0u) << o.err;
+
+  writeIni("[Banco Dados]\nServer Name=ERPPROD\n");
+  o = run("", "pt_BR.UTF-8", "", journal);
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err.rfind("<3>Exception ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("\n<3>ORA-12154: TNS:could not resolve the connect identifier specified.\n"),
+            std::string::npos) << o.err;
+
+  // Standard error that is not the journal's stream stays plain text.
+  o = run("", "pt_BR.UTF-8", "", "JOURNAL_STREAM=1:1");
+  EXPECT_EQ(o.err.rfind("Exception ", 0), 0u) << o.err;
+}
+
+// A database file the run's user cannot write, or in a folder it cannot
+// write, is named with its cause instead of passing for an unknown name.
+TEST_F(Program, ADatabaseThatCannotBeWrittenIsNamedWithTheCause) {
+  // Root may write any file: the run then goes as the user nobody.
+  const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const fs::path folder = dir_ / "data";
+  fs::create_directories(folder);
+  const std::string db = demoDatabase(folder / "erp.db");
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  const std::string head = "ORA-01157: cannot identify/lock data file 1 - see DBWR trace file\nORA-01110: data file 1: '" +
+                           db + "'\n";
+  struct Case {
+    const char* what;
+    fs::perms file;
+    fs::perms folder;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a read-only file", fs::perms(0444), fs::perms(0777),
+       head + "ORA-27041: unable to open file: the file cannot be read and written by this user (Permission denied)"},
+      {"a read-only folder", fs::perms(0666), fs::perms(0555),
+       head + "ORA-27040: file create error, unable to create file: the folder '" + folder.string() +
+           "' cannot be written by this user (Permission denied); the database keeps its journal files beside its "
+           "file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(db, c.file);
+    fs::permissions(folder, c.folder);
+    const Outcome o = run("", "C.UTF-8", "", asUser);  // the system's reasons in English
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("ORA-12154"), std::string::npos) << o.err;
   }
 }
 
