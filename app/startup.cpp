@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -7,7 +8,7 @@
 #include <QApplication>
 
 #include "erp/credentials.h"
-#include "extract/U_IntegracaoLumetraDataModule.h"
+#include "extract/agendamento.h"
 #include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
@@ -29,6 +30,9 @@ const char kConfigurationFile[] = "corvanta_db.ini";
 
 const char kApplicationTitle[] = "Corvanta - Integração Lumetra/Marivela";
 
+// A catch-up reaches back a year at most.
+constexpr int kMaxRecuperarDias = 366;
+
 // The forms that live until the process ends, destroyed in reverse order of
 // creation as the application object's owned components are.
 struct ProcessObjects {
@@ -47,17 +51,20 @@ struct ProcessObjects {
   }
 };
 
-// The unattended run: yesterday for every taking-part company, no summary,
-// no window. Each failed company leaves an error line for the scheduler's
+// The unattended run: yesterday for every taking-part company (after the
+// days it missed, when the configuration asks for them), no summary, no
+// window. Each failed company-day leaves an error line for the scheduler's
 // log; the exit code says whether there was one.
-int runUnattended() {
+int runUnattended(const std::string& executableFolder) {
+  const int recuperarDias = readRecuperarDias(executableFolder);
   const rtl::DateTime ontem = rtl::yesterday();
-  TF_IntegracaoLumetraDataModule module;
-  module.gerar_arquivos(0, ontem, ontem, true, false);
-  for (const TF_IntegracaoLumetraDataModule::Falha& falha : module.falhas())
-    rtl::writeToStandardError(rtl::Severity::Error,
-                              "Empresa " + std::to_string(falha.empresa) + ": " + rtl::onOneLine(falha.mensagem));
-  return module.falhas().empty() ? kExitSucesso : kExitEmpresaComFalha;
+  const std::vector<FalhaDoDia> falhas = gerar_arquivos_agendados(ontem, recuperarDias);
+  for (const FalhaDoDia& falha : falhas) {
+    std::string quem = "Empresa " + std::to_string(falha.empresa);
+    if (falha.dia != ontem) quem += ", dia " + rtl::formatDateTime("dd/mm/yyyy", falha.dia);
+    rtl::writeToStandardError(rtl::Severity::Error, quem + ": " + rtl::onOneLine(falha.mensagem));
+  }
+  return falhas.empty() ? kExitSucesso : kExitEmpresaComFalha;
 }
 
 // The interactive run: the period dialog as the main form, for every
@@ -98,6 +105,22 @@ std::string readOdbcConnectionString(const std::string& executableFolder) {
   }
 }
 
+int readRecuperarDias(const std::string& executableFolder) {
+  std::string text;
+  try {
+    text = rtl::readProfileString(executableFolder + kConfigurationFile, "Agendamento", "Recuperar Dias", "");
+  } catch (...) {
+    text.clear();  // read as the server name is: an unreadable entry is empty
+  }
+  if (text.empty()) return 0;
+  int dias = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dias);
+  if (error != std::errc() || end != text.data() + text.size() || text.front() == '-' || dias > kMaxRecuperarDias)
+    throw rtl::ConfigError("Atenção! O parâmetro [Agendamento] Recuperar Dias do Arquivo de Configuração "
+                           "corvanta_db.ini deve ser um número inteiro de 0 a 366: \"" + text + "\"");
+  return dias;
+}
+
 std::string databaseName(const std::string& executableFolder, const std::string& serverName) {
   const std::filesystem::path name(serverName);
   if (name.is_absolute()) return serverName;
@@ -131,7 +154,7 @@ int run(int argumentCount, const std::string& executableFolder) {
   if (!odbc.empty()) connection.params().set("ODBC", odbc);
   connection.open();
 
-  return argumentCount == 0 ? runUnattended() : runInteractive(objects);
+  return argumentCount == 0 ? runUnattended(executableFolder) : runInteractive(objects);
 }
 
 std::string lastChanceText(const std::string& kind, const std::string& module, const void* address,

@@ -14,6 +14,12 @@ std::string readServerName(const std::string& executableFolder);
 // ODBC connection string for the server (empty when absent).
 std::string readOdbcConnectionString(const std::string& executableFolder);
 
+// The optional key Recuperar Dias of the configuration file's
+// [Agendamento]: how many days before yesterday the unattended run catches
+// up on. Absent or empty: 0. Throws rtl::ConfigError naming the key when
+// the value is not a whole number from 0 to 366.
+int readRecuperarDias(const std::string& executableFolder);
+
 // The connection's Database for a server name: a relative path that names a
 // stand-in database file in the configuration file's folder becomes that
 // file's path, whatever the current directory; anything else (an absolute

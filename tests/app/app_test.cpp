@@ -453,6 +453,67 @@ TEST_F(Program, ADatabaseThatCannotBeWrittenIsNamedWithTheCause) {
   }
 }
 
+// The catch-up setting of the unattended run: a value that is no whole
+// number from 0 to 366 ends the run before anything is written.
+TEST_F(Program, AWrongCatchUpSettingEndsTheRunNamingTheKeyBeforeAnythingIsWritten) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  for (const char* value : {"abc", "-1", "367", "7 dias", "1.5", "+3", "99999999999"}) {
+    SCOPED_TRACE(value);
+    writeIni("[Banco Dados]\nServer Name=" + db + "\n[Agendamento]\nRecuperar Dias=" + value + "\n");
+    const Outcome o = run();
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("Atenção! O parâmetro [Agendamento] Recuperar Dias do Arquivo de Configuração "
+                         "corvanta_db.ini deve ser um número inteiro de 0 a 366: \"" + std::string(value) + "\""),
+              std::string::npos) << o.err;
+    EXPECT_TRUE(filesUnder(dir_ / "out").empty());
+    EXPECT_TRUE(historyRows(db).empty());
+  }
+  for (const char* value : {"", "0", "366"}) {
+    SCOPED_TRACE(value);
+    writeIni("[Banco Dados]\nServer Name=" + db + "\n[Agendamento]\nRecuperar Dias=" + value + "\n");
+    const Outcome o = run();
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+  }
+}
+
+// A run after an outage writes the days the companies missed, then
+// yesterday; a company that fails on them fails the run, one line a day.
+TEST_F(Program, ACatchUpRunEndsWithExitCode2AndALinePerFailedCompanyDay) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  const rtl::DateTime ontem = rtl::yesterday();
+  const auto dayText = [](rtl::DateTime d, const char* mask) { return rtl::formatDateTime(mask, d); };
+  {
+    auto owner = oradb::Session::openAsOwner(db);
+    // Every company's last good run was three days before yesterday.
+    for (int company : {1, 2, 3})
+      owner->execute("insert into varko_ven.historico_lumetra values (varko_ven.sq_historico_lumetra.nextval,"
+                     " sysdate, " + std::to_string(company) + ", trunc(sysdate) - 4, trunc(sysdate) - 4, 1, 'x', null)");
+  }
+  fs::remove_all(dir_ / "out" / "02");
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n[Agendamento]\nRecuperar Dias=7\n");
+  const Outcome o = run("", "C.UTF-8");
+  EXPECT_EQ(o.exitCode, 2);
+  std::string expected;
+  for (int back : {2, 1, 0}) {
+    const rtl::DateTime d{ontem.days - back};
+    const rtl::CivilDate c = rtl::civilDate(d);
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d/%02d/%04d", c.day, c.month, c.year);
+    expected += "Empresa 2" + (back ? ", dia " + std::string(when) : std::string()) + ": Erro: Cannot create file \"" +
+                (dir_ / "out" / "02").string() + "/02_ACC_CADPROD_" + dayText(d, "yyyymmdd") +
+                ".txt\". No such file or directory\n";
+  }
+  EXPECT_EQ(o.err, expected);
+  const std::map<std::string, std::string> files = filesUnder(dir_ / "out");
+  EXPECT_EQ(files.size(), 2u * 3 * 5) << "companies 1 and 3, three days, five files";
+  for (const char* company : {"01", "03"})
+    for (int back : {2, 1, 0})
+      EXPECT_TRUE(files.count(std::string(company) + "/" + company + "_ACC_SELLOUT_" +
+                              dayText(rtl::DateTime{ontem.days - back}, "yyyymmdd") + ".txt"))
+          << company << " " << back;
+}
+
 TEST(LastChance, TheMessageEndsWithOneFullStop) {
   const void* at = reinterpret_cast<const void*>(0x1234);
   EXPECT_EQ(app::lastChanceText("EDatabaseError", "integracao-lumetra", at, "ORA-01017: invalid username/password; logon denied"),
