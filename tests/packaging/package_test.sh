@@ -180,17 +180,22 @@ lintian_check() {
   finish
 }
 
-# The packaged executables and the driver library carry every protection
-# hardening-check knows (PIE, stack protector, fortified calls, RELRO,
-# immediate binding, stack clash and control-flow protection).
+# The packaged executables and the driver library carry the protections of
+# Debian's hardening flags that hardening-check knows: PIE, stack
+# protector, fortified calls, RELRO, immediate binding. Control-flow
+# protection is compiled in but cannot be marked on the binaries where the
+# C library's start files lack the mark (Debian 12): not asked for there.
 hardening() {
   local deb root binary
   deb=$(deb_file)
   root=$scratch/root
   unpack "$deb" "$root"
   command -v hardening-check >/dev/null || { fail "hardening-check is not installed: scripts/bootstrap installs devscripts"; finish; }
+  local exemptions=() crt
+  crt=$(gcc -print-file-name=Scrt1.o)
+  readelf -n "$crt" 2>/dev/null | grep -q 'x86 feature: IBT' || exemptions=(--nocfprotection)
   for binary in "$root/usr/lib/$name/$name" "$root/usr/bin/corvanta-erpdb" ${ODBC_DRIVER_FILE:+"$root/usr/lib/$name/$ODBC_DRIVER_FILE"}; do
-    hardening-check "$binary" || fail "hardening-check finds ${binary#$root} unprotected (above)"
+    hardening-check "${exemptions[@]}" "$binary" || fail "hardening-check finds ${binary#$root} unprotected (above)"
   done
   finish
 }
