@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -19,6 +18,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/regional.h"
+#include "platform/rtl/textfile.h"
 #include "platform/ui/qt_messages.h"
 
 namespace {
@@ -46,7 +46,7 @@ int lastChance(bool withoutDisplay, const char* kind, const std::string& message
   const std::string module = std::filesystem::path(rtl::executablePath()).filename().string();
   const std::string text = app::lastChanceText(kind, module, reinterpret_cast<const void*>(&lastChance), message);
   if (withoutDisplay) {
-    std::cerr << rtl::forConsole(text) << std::endl;
+    rtl::writeToStandardError(rtl::Severity::Error, text);
   } else {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), QString::fromStdString(text),
                     QMessageBox::Ok);
@@ -62,11 +62,14 @@ int main(int argc, char** argv) {
   const bool withoutDisplay = headless();
   if (withoutDisplay && argc > 1) {
     // The period dialog would wait for an answer nobody can give.
-    std::cerr << "A execução interativa precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY) e não há nenhuma; "
-                 "sem argumentos o programa exporta o dia anterior sem janela."
-              << std::endl;
+    rtl::writeToStandardError(rtl::Severity::Error,
+                              "A execução interativa precisa de uma tela (DISPLAY ou WAYLAND_DISPLAY) e não há "
+                              "nenhuma; sem argumentos o programa exporta o dia anterior sem janela.");
     return 1;
   }
+  // A run stopped by the service manager or at the terminal leaves no
+  // half-written file behind.
+  rtl::removeNewFileOnTermination();
   QApplication application(argc, argv);
   // Qt has set the C library's locale from the environment; numbers keep
   // "." for every library this process links. The regional settings below

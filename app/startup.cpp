@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -7,13 +8,14 @@
 #include <QApplication>
 
 #include "erp/credentials.h"
-#include "extract/U_IntegracaoLumetraDataModule.h"
+#include "extract/agendamento.h"
 #include "forms/U_IntegracaoLumetraMarivelaPeriodoSelecionado.h"
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/C_PesquisaGlobal7.h"
 #include "lookup/C_PesquisaGlobalXE.h"
+#include "platform/rtl/console.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/profile.h"
@@ -27,6 +29,9 @@ namespace {
 const char kConfigurationFile[] = "corvanta_db.ini";
 
 const char kApplicationTitle[] = "Corvanta - Integração Lumetra/Marivela";
+
+// A catch-up reaches back a year at most.
+constexpr int kMaxRecuperarDias = 366;
 
 // The forms that live until the process ends, destroyed in reverse order of
 // creation as the application object's owned components are.
@@ -46,21 +51,31 @@ struct ProcessObjects {
   }
 };
 
-// The unattended run: yesterday for every taking-part company, no summary,
-// no window.
-void runUnattended() {
+// The unattended run: yesterday for every taking-part company (after the
+// days it missed, when the configuration asks for them), no summary, no
+// window. Each failed company-day leaves an error line for the scheduler's
+// log; the exit code says whether there was one.
+int runUnattended(const std::string& executableFolder) {
+  const int recuperarDias = readRecuperarDias(executableFolder);
   const rtl::DateTime ontem = rtl::yesterday();
-  TF_IntegracaoLumetraDataModule module;
-  module.gerar_arquivos(0, ontem, ontem, true, false);
+  const std::vector<FalhaDoDia> falhas = gerar_arquivos_agendados(ontem, recuperarDias);
+  for (const FalhaDoDia& falha : falhas) {
+    std::string quem = "Empresa " + std::to_string(falha.empresa);
+    if (falha.dia != ontem) quem += ", dia " + rtl::formatDateTime("dd/mm/yyyy", falha.dia);
+    rtl::writeToStandardError(rtl::Severity::Error, quem + ": " + rtl::onOneLine(falha.mensagem));
+  }
+  return falhas.empty() ? kExitSucesso : kExitEmpresaComFalha;
 }
 
 // The interactive run: the period dialog as the main form, for every
-// company; however it closes, the process ends normally.
-void runInteractive(ProcessObjects& objects) {
+// company; however it closes, the process ends normally, with the exit
+// code of the export run started from it (none: success).
+int runInteractive(ProcessObjects& objects) {
   ui::setApplicationTitle(kApplicationTitle);
   objects.periodo = std::make_unique<TF_IntegracaoLumetraMarivelaPeriodoSelecionado>();
   objects.periodo->vCodigoEmpresa = 0;
   objects.periodo->exec();
+  return objects.periodo->vEmpresasComFalha == 0 ? kExitSucesso : kExitEmpresaComFalha;
 }
 
 }  // namespace
@@ -88,6 +103,22 @@ std::string readOdbcConnectionString(const std::string& executableFolder) {
   } catch (...) {
     return {};  // read as the server name is: an unreadable entry is empty
   }
+}
+
+int readRecuperarDias(const std::string& executableFolder) {
+  std::string text;
+  try {
+    text = rtl::readProfileString(executableFolder + kConfigurationFile, "Agendamento", "Recuperar Dias", "");
+  } catch (...) {
+    text.clear();  // read as the server name is: an unreadable entry is empty
+  }
+  if (text.empty()) return 0;
+  int dias = -1;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dias);
+  if (error != std::errc() || end != text.data() + text.size() || text.front() == '-' || dias > kMaxRecuperarDias)
+    throw rtl::ConfigError("Atenção! O parâmetro [Agendamento] Recuperar Dias do Arquivo de Configuração "
+                           "corvanta_db.ini deve ser um número inteiro de 0 a 366: \"" + text + "\"");
+  return dias;
 }
 
 std::string databaseName(const std::string& executableFolder, const std::string& serverName) {
@@ -123,11 +154,7 @@ int run(int argumentCount, const std::string& executableFolder) {
   if (!odbc.empty()) connection.params().set("ODBC", odbc);
   connection.open();
 
-  if (argumentCount == 0)
-    runUnattended();
-  else
-    runInteractive(objects);
-  return 0;
+  return argumentCount == 0 ? runUnattended(executableFolder) : runInteractive(objects);
 }
 
 std::string lastChanceText(const std::string& kind, const std::string& module, const void* address,

@@ -3,7 +3,6 @@
 #include "extract/queries.h"
 
 #include <filesystem>
-#include <iostream>
 
 #include "platform/rtl/console.h"
 #include "platform/rtl/exceptions.h"
@@ -66,17 +65,16 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
 
   // Each company's outcome goes to its own history row; the closing message
   // names every company that failed, not only the last one.
-  struct Falha {
-    std::int32_t empresa;
-    std::string mensagem;
-  };
-  std::vector<Falha> falhas;
+  falhas_.clear();
   std::int32_t ultima = 0;
   arquivosGravados_.clear();
   int posicao = 0;
   while (!selecao.eof()) {
     const std::int32_t empresa = selecao.fieldByName("codigo_empresa").asInteger();
     const std::string caminho = selecao.fieldByName("integracao_lumetra_caminho").asString();
+    // What a run killed while saving left in the folder goes before this
+    // run writes there.
+    rtl::removeAbandonedNewFiles(caminho);
     ++posicao;
     // The file name of `coluna`, told to whoever shows the progress.
     auto arquivo = [&](const char* coluna) {
@@ -96,7 +94,7 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
                                     data_final);
     } catch (const rtl::Exception& e) {
       mensagem = "Erro: " + e.message();
-      falhas.push_back({empresa, mensagem});
+      falhas_.push_back({empresa, mensagem});
     }
     gravar_historico(selecao.fieldByName("codigo_empresa").asFloat(), caminho, data_inicial, data_final,
                      Automatico, mensagem);
@@ -105,15 +103,15 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
   }
 
   if (Automatico) return;
-  if (falhas.empty()) {
+  if (falhas_.empty()) {
     ui::messageBoxes().information("Arquivos gerados com suceso!");
     return;
   }
   std::string texto = "Erro na geração dos Arquivos Lumetra/Marivela!";
-  if (falhas.size() == 1 && falhas.front().empresa == ultima) {
-    texto += "\r" + falhas.front().mensagem;
+  if (falhas_.size() == 1 && falhas_.front().empresa == ultima) {
+    texto += "\r" + falhas_.front().mensagem;
   } else {
-    for (const Falha& falha : falhas) texto += "\rEmpresa " + std::to_string(falha.empresa) + ": " + falha.mensagem;
+    for (const Falha& falha : falhas_) texto += "\rEmpresa " + std::to_string(falha.empresa) + ": " + falha.mensagem;
   }
   ui::messageBoxes().error(texto);
 }
@@ -235,7 +233,11 @@ void TF_IntegracaoLumetraDataModule::gravar_historico(double codigo_empresa, con
     Q_historico.param("mensagem_integracao").setText(mensagem);
     Q_historico.execSql();
   } catch (const std::exception& e) {
-    std::cerr << "Histórico da empresa " << rtl::numtext::general(codigo_empresa, 15) << " não gravado: "
-              << rtl::onOneLine(e.what()) << std::endl;
+    std::string motivo = e.what();
+    if (const auto* error = dynamic_cast<const rtl::Exception*>(&e); error != nullptr && !error->cause().empty())
+      motivo += " " + error->cause();
+    rtl::writeToStandardError(rtl::Severity::Warning, "Histórico da empresa " +
+                                                          rtl::numtext::general(codigo_empresa, 15) +
+                                                          " não gravado: " + rtl::onOneLine(motivo));
   }
 }

@@ -15,6 +15,13 @@
 
 class TF_IntegracaoLumetraDataModule {
  public:
+  // A company whose files failed in a run, and its history row's message
+  // ("Erro: " and the failure's text).
+  struct Falha {
+    std::int32_t empresa;
+    std::string mensagem;
+  };
+
   // Where a run stands: the company being exported, the `empresa`-th of the
   // run's `empresas`, and the name of the file about to be written.
   struct Progresso {
@@ -35,6 +42,10 @@ class TF_IntegracaoLumetraDataModule {
   void gerar_arquivos(std::int32_t codigo_empresa, rtl::DateTime data_inicial, rtl::DateTime data_final,
                       bool Automatico, bool GerarResumo);
 
+  // The companies whose files failed in the latest export run, in the order
+  // they were processed; empty when every company succeeded.
+  const std::vector<Falha>& falhas() const { return falhas_; }
+
   // Appends one line per remaining row of `query`, fields joined by ";",
   // and leaves the query past its last row.
   void gravar_registros(data::Query& query, std::vector<std::string>& lines);
@@ -53,7 +64,8 @@ class TF_IntegracaoLumetraDataModule {
                                    const std::string& nome, rtl::DateTime data_inicial, rtl::DateTime data_final);
 
   // The company's integration history row; never fails outward (a failure
-  // is one line on standard error naming the company and the reason).
+  // is one warning on standard error naming the company and the reason,
+  // with the database's own message when the reason has one).
   void gravar_historico(double codigo_empresa, const std::string& caminho, rtl::DateTime data_inicial,
                         rtl::DateTime data_final, bool Automatico, const std::string& mensagem);
 
@@ -81,4 +93,5 @@ class TF_IntegracaoLumetraDataModule {
 
   // The files written in this run, by normalised path, and their company.
   std::map<std::string, std::int32_t> arquivosGravados_;
+  std::vector<Falha> falhas_;
 };

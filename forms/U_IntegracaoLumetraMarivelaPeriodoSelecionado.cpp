@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // Places a label at `left`, `top`; a caption wider than the space up to
 // `right` is moved left so that it ends there instead of being clipped.
 void placeLabel(QLabel* label, int left, int top, int right) {
@@ -36,6 +35,7 @@ TF_IntegracaoLumetraMarivelaPeriodoSelecionado::TF_IntegracaoLumetraMarivelaPeri
     TF_IntegracaoLumetraDataModule module;
     module.OnProgresso = [this](const TF_IntegracaoLumetraDataModule::Progresso& p) { mostrarProgresso(p); };
     module.gerar_arquivos(codigo_empresa, data_inicial, data_final, Automatico, GerarResumo);
+    return module.falhas().size();
   };
   setWindowTitle(QStringLiteral("Console Integração Lumetra - Marivela - Período"));
   setClientSize(431, 197);
@@ -126,8 +126,8 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::B_SairClick() {
     QLabel* label;
     ~ClearProgress() { label->clear(); }
   } clearProgress{LabelProgresso};
-  gerarArquivos(vCodigoEmpresa, cxDateEditInicial->date(), cxDateEditFinal->date(), false,
-                ChckBxResumoVendas->isChecked());
+  vEmpresasComFalha = gerarArquivos(vCodigoEmpresa, cxDateEditInicial->date(), cxDateEditFinal->date(), false,
+                                    ChckBxResumoVendas->isChecked());
   close();
 }
 

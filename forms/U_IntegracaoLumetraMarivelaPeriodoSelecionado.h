@@ -17,9 +17,10 @@ class TF_IntegracaoLumetraMarivelaPeriodoSelecionado : public TCF_Single_FormXE 
   Q_OBJECT
 
  public:
-  // One export run, with the arguments of gerar_arquivos.
-  using ExportRun = std::function<void(std::int32_t codigo_empresa, rtl::DateTime data_inicial,
-                                       rtl::DateTime data_final, bool Automatico, bool GerarResumo)>;
+  // One export run, with the arguments of gerar_arquivos; returns the number
+  // of companies whose files failed.
+  using ExportRun = std::function<std::size_t(std::int32_t codigo_empresa, rtl::DateTime data_inicial,
+                                              rtl::DateTime data_final, bool Automatico, bool GerarResumo)>;
 
   explicit TF_IntegracaoLumetraMarivelaPeriodoSelecionado(QWidget* parent = nullptr);
 
@@ -36,6 +37,8 @@ class TF_IntegracaoLumetraMarivelaPeriodoSelecionado : public TCF_Single_FormXE 
 
   std::int32_t vCodigoEmpresa = 0;
   bool v_confirmar = false;
+  // The companies whose files failed in the export run started here.
+  std::size_t vEmpresasComFalha = 0;
 
   // The export run that Generate starts: by default a data module created
   // for the run and freed after it, its progress shown in LabelProgresso.

@@ -160,7 +160,7 @@ double GetSequencial(const std::string& name) {
     query.setSqlText("SELECT " + trimmed + ".NEXTVAL SEQUENCIAL FROM DUAL");
     query.open();
     return query.fieldByName("SEQUENCIAL").asFloat();
-  } catch (...) {
-    throw rtl::Exception("Sequence " + trimmed + " não existe!");
+  } catch (const std::exception& e) {
+    throw rtl::Exception("Sequence " + trimmed + " não existe!", e.what());
   }
 }

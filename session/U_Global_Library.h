@@ -33,5 +33,6 @@ class TGlobal_Library {
 extern TGlobal_Library* Global_Library;
 
 // The next value of the named database sequence, on Global_Library's main
-// connection. Any failure becomes "Sequence <name> não existe!".
+// connection. Any failure becomes "Sequence <name> não existe!", with the
+// database's own message as its cause().
 double GetSequencial(const std::string& name);

@@ -1,6 +1,8 @@
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/oradb/core.h"
+
 #include "platform/oradb/errors.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/sqlite_query.h"
@@ -44,6 +46,18 @@ OraError unusableFile(const std::string& path, bool damaged) {
                             "'\n" +
                             (damaged ? "ORA-01210: data file header is media corrupt"
                                      : "ORA-01206: file is not part of this database - wrong database id"));
+}
+
+OraError unwritableFile(const std::string& path, const std::string& folder, int error) {
+  const std::string head = "ORA-01157: cannot identify/lock data file 1 - see DBWR trace file\nORA-01110: data file 1: '" +
+                           path + "'\n";
+  const std::string reason = std::strerror(error);
+  if (folder.empty())
+    return OraError(1157, head + "ORA-27041: unable to open file: the file cannot be read and written by this user (" +
+                              reason + ")");
+  return OraError(1157, head + "ORA-27040: file create error, unable to create file: the folder '" + folder +
+                            "' cannot be written by this user (" + reason +
+                            "); the database keeps its journal files beside its file");
 }
 
 OraError sqliteError(sqlite3* db, int rc) {

@@ -104,6 +104,10 @@ class Core : public Catalog, public RoutineContext {
 // short) or that is a database of another kind: Oracle's verification
 // failure naming the file.
 OraError unusableFile(const std::string& path, bool damaged);
+// ORA-01157 for a database file that this user cannot read and write
+// (`folder` empty) or whose folder it cannot write (named by `folder`), with
+// the system's reason for `error`.
+OraError unwritableFile(const std::string& path, const std::string& folder, int error);
 
 // The error SQLite reported for `rc` on `db`, in Oracle's words; a damaged
 // file is unusableFile.

@@ -194,7 +194,9 @@ class Session {
   // Opens a session as `user` (matched without regard to case; the password
   // with regard to case): ORA-01017 for a wrong user or password, ORA-12154
   // when no such file exists, ORA-01122 naming the file when it is damaged or
-  // not an engine database (an empty file included). Roles granted
+  // not an engine database (an empty file included), ORA-01157 naming the
+  // file and the system's reason when this process cannot read and write
+  // the file or write its folder (where the journal files go). Roles granted
   // to the user are enabled only by SET ROLE.
   static std::unique_ptr<Session> logon(const std::string& path, const std::string& user,
                                         const std::string& password);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -521,6 +523,14 @@ std::shared_ptr<Core> openCore(const std::string& path) {
   const auto unresolved = [] { return oraError(12154, "TNS:could not resolve the connect identifier specified"); };
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec)) throw unresolved();
+  // Every session may write (history rows, sequences), and SQLite keeps its
+  // journal files beside the database: both are checked before the open, so
+  // that a file of another user or a read-only folder is named as such.
+  if (::access(path.c_str(), R_OK | W_OK) != 0) throw unwritableFile(path, "", errno);
+  const std::string folder = std::filesystem::path(path).parent_path().empty()
+                                 ? std::string(".")
+                                 : std::filesystem::path(path).parent_path().string();
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) throw unwritableFile(path, folder, errno);
   auto core = std::make_shared<Core>();
   configureLibrary();
   if (sqlite3_open_v2(path.c_str(), &core->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {

@@ -12,8 +12,17 @@ namespace rtl {
 class Exception : public std::runtime_error {
  public:
   explicit Exception(const std::string& message) : std::runtime_error(message) {}
+  // A failure whose message is the program's own words about another
+  // failure, `cause`: the message stays as the program words it, the cause
+  // is kept for the operator's log.
+  Exception(const std::string& message, const std::string& cause) : std::runtime_error(message), cause_(cause) {}
   const std::string message() const { return what(); }
+  // The failure behind this one, in its own words; empty when there is none.
+  const std::string& cause() const { return cause_; }
   virtual const char* kind() const { return "Exception"; }
+
+ private:
+  std::string cause_;
 };
 
 // A failure reported by the database or the data-access layer.

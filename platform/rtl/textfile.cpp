@@ -1,10 +1,16 @@
 #include "platform/rtl/textfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #include "platform/rtl/exceptions.h"
@@ -36,22 +42,58 @@ std::string folderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+constexpr std::size_t kSuffixDigits = 12;
+constexpr char kNewFileEnd[] = ".tmp";
+
+// The new file being written now, for the termination handler: set before
+// the file is created, cleared once it is renamed or removed.
+std::atomic<const char*> fileBeingWritten{nullptr};
+
+extern "C" void removeNewFileAndEnd(int signal) {
+  if (const char* name = fileBeingWritten.load()) ::unlink(name);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigaction(signal, &byDefault, nullptr);
+  ::raise(signal);  // delivered as soon as the handler returns
+}
+
+// Whether `name` is exactly a save's new file: "." + a name + "." + 12
+// lower-case hex digits + ".tmp".
+bool isNewFileName(const std::string& name) {
+  const std::size_t end = sizeof kNewFileEnd - 1;
+  if (name.size() < 1 + 1 + 1 + kSuffixDigits + end || name[0] != '.') return false;
+  if (name.compare(name.size() - end, end, kNewFileEnd) != 0) return false;
+  const std::size_t suffix = name.size() - end - kSuffixDigits;
+  if (name[suffix - 1] != '.') return false;
+  for (std::size_t i = suffix; i < suffix + kSuffixDigits; ++i)
+    if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f'))) return false;
+  return true;
+}
+
 // A new file beside `path`, created exclusively and never through a link,
-// with the permissions a plain new file gets there. Returns its descriptor
-// and sets `name`; throws naming `path` when none can be made.
+// with the permissions a plain new file gets there, and locked for as long
+// as it stays open. Returns its descriptor and sets `name`, which the
+// termination handler removes until it is cleared; throws naming `path`
+// when none can be made.
 int createBeside(const std::string& path, std::string& name) {
   static std::mt19937_64 random{std::random_device{}()};
   const std::size_t slash = path.rfind('/');
   const std::string prefix = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
+    char suffix[kSuffixDigits + 1];
     const unsigned long long n = random();
-    for (int i = 0; i < 12; ++i) suffix[i] = "0123456789abcdef"[(n >> (4 * i)) & 15];
-    suffix[12] = '\0';
-    name = prefix + "." + base + "." + suffix + ".tmp";
+    for (std::size_t i = 0; i < kSuffixDigits; ++i) suffix[i] = "0123456789abcdef"[(n >> (4 * i)) & 15];
+    suffix[kSuffixDigits] = '\0';
+    fileBeingWritten.store(nullptr);
+    name = prefix + "." + base + "." + suffix + kNewFileEnd;
+    fileBeingWritten.store(name.c_str());
     const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
+    if (fd >= 0) {
+      ::flock(fd, LOCK_EX);
+      return fd;
+    }
+    fileBeingWritten.store(nullptr);
     if (errno != EEXIST) fail(path, errno);
   }
   fail(path, EEXIST);
@@ -85,16 +127,48 @@ void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& pat
   // rename replaces whatever is at the final name, a symbolic link included
   // (never its target), in one step: a reader sees the old file or the new.
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    fail(path, error);
-  }
+  if (error != 0) ::unlink(temporary.c_str());
+  fileBeingWritten.store(nullptr);
+  if (error != 0) fail(path, error);
   // The rename itself survives a power cut once the folder is on disk.
   const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+void removeNewFileOnTermination() {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = removeNewFileAndEnd;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(signal, &handler, nullptr);
+  }
+}
+
+void removeAbandonedNewFiles(const std::string& folder) {
+  const std::string at = folder.empty() ? std::string(".") : folder;
+  DIR* dir = ::opendir(at.c_str());
+  if (dir == nullptr) return;
+  const int dirFd = ::dirfd(dir);
+  const std::time_t aMinuteAgo = std::time(nullptr) - 60;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (!isNewFileName(name)) continue;
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat info {};
+    // A save that is still writing holds its lock; one that has just created
+    // its file may not have taken it yet, hence the minute.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime <= aMinuteAgo &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+      ::unlinkat(dirFd, name.c_str(), 0);
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 }  // namespace rtl

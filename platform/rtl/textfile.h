@@ -16,4 +16,17 @@ namespace rtl {
 // path and the system's reason.
 void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& path);
 
+// From now on SIGTERM, SIGINT and SIGHUP first remove the new file that a
+// save is writing at that moment, then end the process as the signal does
+// by default. A signal the process ignores stays ignored.
+void removeNewFileOnTermination();
+
+// Removes from `folder` the new files that saves killed before they could
+// finish (SIGKILL, a power cut) left behind: plain files named exactly as a
+// save names its new file (".<name>.<12 hex digits>.tmp"), at least a
+// minute old, that no save is writing (a save holds a lock on its new file
+// while it writes). Anything else in the folder stays; a folder that cannot
+// be read is left alone.
+void removeAbandonedNewFiles(const std::string& folder);
+
 }  // namespace rtl

@@ -2,7 +2,9 @@
 // folder of its own, with or without its configuration file, no display.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -340,6 +342,176 @@ TEST_F(Program, ThroughAnOdbcDataSourceWritesWhatTheInProcessRunWrites) {
     EXPECT_EQ(history["odbc"], history["in-process"]) << locale;
     EXPECT_FALSE(history["odbc"].empty()) << locale;
   }
+}
+
+// The history rows of a database, one line per row in order of id.
+std::vector<std::string> historyRows(const std::string& db) {
+  auto owner = oradb::Session::openAsOwner(db);
+  auto rows = owner->prepare(
+      "select codigo_empresa || ';' || automatico || ';' || nvl(mensagem_integracao, '-')"
+      " from varko_ven.historico_lumetra order by id_historico_lumetra");
+  rows->execute();
+  std::vector<std::string> lines;
+  while (rows->next()) lines.push_back(rows->value(0).text);
+  return lines;
+}
+
+// A scheduler learns from the exit code whether every company succeeded,
+// and from standard error which did not; the history rows stay as they are.
+TEST_F(Program, EachFailedCompanyLeavesALineAndTheRunEndsWithExitCode2) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  const std::string day = rtl::formatDateTime("yyyymmdd", rtl::yesterday());
+  const auto failure = [&](const std::string& company) {
+    return "Erro: Cannot create file \"" + (dir_ / "out" / company).string() + "/" + company + "_ACC_CADPROD_" + day +
+           ".txt\". No such file or directory";
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::string> missingFolders;
+  };
+  const Case cases[] = {{"no company fails", {}}, {"one company fails", {"02"}}, {"every company fails", {"01", "02", "03"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& company : c.missingFolders) fs::remove_all(dir_ / "out" / company);
+    const std::vector<std::string> before = historyRows(db);
+    const Outcome o = run("", "C.UTF-8");  // the system's reasons in English
+    std::string expectedErr;
+    std::vector<std::string> expectedRows = before;
+    for (const char* company : {"01", "02", "03"}) {
+      const bool fails = std::count(c.missingFolders.begin(), c.missingFolders.end(), company) > 0;
+      if (fails) expectedErr += "Empresa " + std::to_string(std::stoi(company)) + ": " + failure(company) + "\n";
+      expectedRows.push_back(std::to_string(std::stoi(company)) + ";1;" + (fails ? failure(company) : "-"));
+    }
+    EXPECT_EQ(o.exitCode, c.missingFolders.empty() ? 0 : 2);
+    EXPECT_EQ(o.err, expectedErr);
+    EXPECT_EQ(historyRows(db), expectedRows);
+  }
+}
+
+// Under systemd, standard error is the journal's stream: every line of an
+// error carries the journal's priority, so that "journalctl -p err" shows it.
+TEST_F(Program, UnderTheJournalEveryErrorLineCarriesItsPriority) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  fs::remove_all(dir_ / "out" / "02");
+  std::ofstream(dir_ / "err.txt");
+  struct stat err {};
+  ASSERT_EQ(::stat((dir_ / "err.txt").c_str(), &err), 0);
+  const std::string journal = "JOURNAL_STREAM=" + std::to_string(err.st_dev) + ":" + std::to_string(err.st_ino);
+
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  Outcome o = run("", "pt_BR.UTF-8", "", journal);
+  EXPECT_EQ(o.exitCode, 2);
+  EXPECT_EQ(o.err.rfind("<3>Empresa 2: Erro: Cannot create file", 0), 0u) << o.err;
+
+  writeIni("[Banco Dados]\nServer Name=ERPPROD\n");
+  o = run("", "pt_BR.UTF-8", "", journal);
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err.rfind("<3>Exception ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("\n<3>ORA-12154: TNS:could not resolve the connect identifier specified.\n"),
+            std::string::npos) << o.err;
+
+  // Standard error that is not the journal's stream stays plain text.
+  o = run("", "pt_BR.UTF-8", "", "JOURNAL_STREAM=1:1");
+  EXPECT_EQ(o.err.rfind("Exception ", 0), 0u) << o.err;
+}
+
+// A database file the run's user cannot write, or in a folder it cannot
+// write, is named with its cause instead of passing for an unknown name.
+TEST_F(Program, ADatabaseThatCannotBeWrittenIsNamedWithTheCause) {
+  // Root may write any file: the run then goes as the user nobody.
+  const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+  const fs::path folder = dir_ / "data";
+  fs::create_directories(folder);
+  const std::string db = demoDatabase(folder / "erp.db");
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n");
+  const std::string head = "ORA-01157: cannot identify/lock data file 1 - see DBWR trace file\nORA-01110: data file 1: '" +
+                           db + "'\n";
+  struct Case {
+    const char* what;
+    fs::perms file;
+    fs::perms folder;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a read-only file", fs::perms(0444), fs::perms(0777),
+       head + "ORA-27041: unable to open file: the file cannot be read and written by this user (Permission denied)"},
+      {"a read-only folder", fs::perms(0666), fs::perms(0555),
+       head + "ORA-27040: file create error, unable to create file: the folder '" + folder.string() +
+           "' cannot be written by this user (Permission denied); the database keeps its journal files beside its "
+           "file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::permissions(db, c.file);
+    fs::permissions(folder, c.folder);
+    const Outcome o = run("", "C.UTF-8", "", asUser);  // the system's reasons in English
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("ORA-12154"), std::string::npos) << o.err;
+  }
+}
+
+// The catch-up setting of the unattended run: a value that is no whole
+// number from 0 to 366 ends the run before anything is written.
+TEST_F(Program, AWrongCatchUpSettingEndsTheRunNamingTheKeyBeforeAnythingIsWritten) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  for (const char* value : {"abc", "-1", "367", "7 dias", "1.5", "+3", "99999999999"}) {
+    SCOPED_TRACE(value);
+    writeIni("[Banco Dados]\nServer Name=" + db + "\n[Agendamento]\nRecuperar Dias=" + value + "\n");
+    const Outcome o = run();
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_NE(o.err.find("Atenção! O parâmetro [Agendamento] Recuperar Dias do Arquivo de Configuração "
+                         "corvanta_db.ini deve ser um número inteiro de 0 a 366: \"" + std::string(value) + "\""),
+              std::string::npos) << o.err;
+    EXPECT_TRUE(filesUnder(dir_ / "out").empty());
+    EXPECT_TRUE(historyRows(db).empty());
+  }
+  for (const char* value : {"", "0", "366"}) {
+    SCOPED_TRACE(value);
+    writeIni("[Banco Dados]\nServer Name=" + db + "\n[Agendamento]\nRecuperar Dias=" + value + "\n");
+    const Outcome o = run();
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+  }
+}
+
+// A run after an outage writes the days the companies missed, then
+// yesterday; a company that fails on them fails the run, one line a day.
+TEST_F(Program, ACatchUpRunEndsWithExitCode2AndALinePerFailedCompanyDay) {
+  const std::string db = demoDatabase(dir_ / "erp.db");
+  const rtl::DateTime ontem = rtl::yesterday();
+  const auto dayText = [](rtl::DateTime d, const char* mask) { return rtl::formatDateTime(mask, d); };
+  {
+    auto owner = oradb::Session::openAsOwner(db);
+    // Every company's last good run was three days before yesterday.
+    for (int company : {1, 2, 3})
+      owner->execute("insert into varko_ven.historico_lumetra values (varko_ven.sq_historico_lumetra.nextval,"
+                     " sysdate, " + std::to_string(company) + ", trunc(sysdate) - 4, trunc(sysdate) - 4, 1, 'x', null)");
+  }
+  fs::remove_all(dir_ / "out" / "02");
+  writeIni("[Banco Dados]\nServer Name=" + db + "\n[Agendamento]\nRecuperar Dias=7\n");
+  const Outcome o = run("", "C.UTF-8");
+  EXPECT_EQ(o.exitCode, 2);
+  std::string expected;
+  for (int back : {2, 1, 0}) {
+    const rtl::DateTime d{ontem.days - back};
+    const rtl::CivilDate c = rtl::civilDate(d);
+    char when[16];
+    std::snprintf(when, sizeof when, "%02d/%02d/%04d", c.day, c.month, c.year);
+    expected += "Empresa 2" + (back ? ", dia " + std::string(when) : std::string()) + ": Erro: Cannot create file \"" +
+                (dir_ / "out" / "02").string() + "/02_ACC_CADPROD_" + dayText(d, "yyyymmdd") +
+                ".txt\". No such file or directory\n";
+  }
+  EXPECT_EQ(o.err, expected);
+  const std::map<std::string, std::string> files = filesUnder(dir_ / "out");
+  EXPECT_EQ(files.size(), 2u * 3 * 5) << "companies 1 and 3, three days, five files";
+  for (const char* company : {"01", "03"})
+    for (int back : {2, 1, 0})
+      EXPECT_TRUE(files.count(std::string(company) + "/" + company + "_ACC_SELLOUT_" +
+                              dayText(rtl::DateTime{ontem.days - back}, "yyyymmdd") + ".txt"))
+          << company << " " << back;
 }
 
 TEST(LastChance, TheMessageEndsWithOneFullStop) {

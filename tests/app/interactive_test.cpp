@@ -59,6 +59,15 @@ TEST_F(InteractiveRun, EndsNormallyHoweverTheDialogCloses) {
   EXPECT_EQ(boxes_.shown().back().text, "Arquivos gerados com suceso!");
 }
 
+TEST_F(InteractiveRun, AFailedCompanyEndsWithExitCode2) {
+  fs::remove_all(dir_ / "out" / "02");
+  boxes_.answerNextConfirm(true);
+  EXPECT_EQ(runWith([](Dialog& d) { d.B_Sair->click(); }), 2);
+  ASSERT_FALSE(boxes_.shown().empty());
+  EXPECT_EQ(boxes_.shown().back().text.rfind("Erro na geração dos Arquivos Lumetra/Marivela!\r", 0), 0u)
+      << boxes_.shown().back().text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -190,6 +191,30 @@ TEST_F(Export, AHistoryRowThatCannotBeWrittenLeavesALineOnStandardError) {
             "Histórico da empresa 7 não gravado: ORA-00942: table or view does not exist\n"
             "Histórico da empresa 123 não gravado: ORA-00942: table or view does not exist\n");
   EXPECT_TRUE(fs::exists(f123_ + "12_ACC_PDVS_20240305.txt"));
+}
+
+// A run killed while saving (SIGKILL, a power cut) left its new file in the
+// company's folder: the next run removes it, and nothing else.
+TEST_F(Export, ARunRemovesTheNewFilesAKilledRunLeftInTheFoldersItWrites) {
+  const std::string abandoned = f7_ + ".07_ACC_SELLOUT_20240304.txt.6f6537eaaafc.tmp";
+  const std::string others[] = {f7_ + ".07_ACC_SELLOUT_20240304.txt.tmp", f7_ + "leia-me.tmp",
+                                f7_ + "07_ACC_SELLOUT_20240304.txt"};
+  for (const std::string& path : others) std::ofstream(path) << "x";
+  std::ofstream(abandoned) << "H;half";
+  fs::last_write_time(abandoned, fs::file_time_type::clock::now() - std::chrono::hours(20));
+  run(0, true, false);
+  EXPECT_FALSE(fs::exists(abandoned));
+  for (const std::string& path : others) EXPECT_TRUE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(f7_ + "07_ACC_SELLOUT_20240305.txt"));
+}
+
+TEST_F(Export, AHistoryRowLostToItsSequenceNamesTheDatabasesCause) {
+  sql({"drop sequence varko_ven.sq_historico_lumetra"});
+  ::testing::internal::CaptureStderr();
+  run(7, true, false);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Histórico da empresa 7 não gravado: Sequence varko_ven.sq_historico_lumetra não existe! "
+            "ORA-02289: sequence does not exist\n");
 }
 
 TEST_F(Export, TheHistoryRowWaitsForAnotherProcessesWriteLock) {

@@ -34,6 +34,7 @@ class PeriodDialogTest : public ::testing::Test {
                                   bool summary) {
       calls.push_back({company, from, to, automatic, summary});
       if (failure) throw rtl::DatabaseError(failure);
+      return std::size_t{0};
     };
     dialog.show();
     dialog.activateWindow();
@@ -102,7 +103,10 @@ TEST_F(PeriodDialogTest, ChecksThePeriodBeforeAskingAndRunning) {
     Dialog fresh;
     std::vector<ExportCall> runs;
     fresh.gerarArquivos = [&runs](std::int32_t company, rtl::DateTime from, rtl::DateTime to, bool automatic,
-                                  bool summary) { runs.push_back({company, from, to, automatic, summary}); };
+                                  bool summary) {
+      runs.push_back({company, from, to, automatic, summary});
+      return std::size_t{0};
+    };
     fresh.show();
     fresh.cxDateEditInicial->setDate(c.from);
     fresh.cxDateEditFinal->setDate(c.to);
@@ -240,7 +244,10 @@ TEST_F(PeriodDialogTest, CancelCloseBoxAndAltF4CloseWithoutARun) {
     SCOPED_TRACE(way.how);
     Dialog fresh;
     bool ran = false;
-    fresh.gerarArquivos = [&ran](std::int32_t, rtl::DateTime, rtl::DateTime, bool, bool) { ran = true; };
+    fresh.gerarArquivos = [&ran](std::int32_t, rtl::DateTime, rtl::DateTime, bool, bool) {
+      ran = true;
+      return std::size_t{0};
+    };
     fresh.show();
     fresh.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&fresh));

@@ -4,8 +4,9 @@
 #   package_test.sh build     SOURCE BUILD WORK   builds WORK/*.deb with CPack
 #   package_test.sh metadata  SOURCE BUILD WORK   control fields, dependencies, conffiles, scripts
 #   package_test.sh contents  SOURCE BUILD WORK   the files, their modes and links
-#   package_test.sh lintian   SOURCE BUILD WORK   no lintian errors
-#   package_test.sh units     SOURCE BUILD WORK   the service and the timer
+#   package_test.sh lintian   SOURCE BUILD WORK   no lintian errors, no hardening tags
+#   package_test.sh hardening SOURCE BUILD WORK   hardening-check on the binaries and the driver
+#   package_test.sh units     SOURCE BUILD WORK   the service and the timer, their hardening
 #   package_test.sh run       SOURCE BUILD WORK   the unpacked program over the demo database
 # Nothing is installed on the machine: the package is unpacked into
 # temporary roots with dpkg-deb -x. ODBC_DRIVER_FILE names the ODBC driver
@@ -184,6 +185,29 @@ lintian_check() {
   errors=$(grep -c '^E:' "$report" || true)
   [ "$errors" -eq 0 ] || fail "lintian reports $errors error(s) (above)"
   grep -q '^W:' "$report" && echo "lintian warnings (accepted): $(grep '^W:' "$report" | awk '{print $3}' | sort -u | tr '\n' ' ')"
+  local hardening
+  hardening=$(awk '$3 ~ /^hardening-/' "$report")
+  [ -z "$hardening" ] || fail "lintian finds binaries built without Debian's hardening: $hardening"
+  finish
+}
+
+# The packaged executables and the driver library carry the protections of
+# Debian's hardening flags that hardening-check knows: PIE, stack
+# protector, fortified calls, RELRO, immediate binding. Control-flow
+# protection is compiled in but cannot be marked on the binaries where the
+# C library's start files lack the mark (Debian 12): not asked for there.
+hardening() {
+  local deb root binary
+  deb=$(deb_file)
+  root=$scratch/root
+  unpack "$deb" "$root"
+  command -v hardening-check >/dev/null || { fail "hardening-check is not installed: scripts/bootstrap installs devscripts"; finish; }
+  local exemptions=() crt
+  crt=$(gcc -print-file-name=Scrt1.o)
+  readelf -n "$crt" 2>/dev/null | grep -q 'x86 feature: IBT' || exemptions=(--nocfprotection)
+  for binary in "$root/usr/lib/$name/$name" "$root/usr/bin/corvanta-erpdb" ${ODBC_DRIVER_FILE:+"$root/usr/lib/$name/$ODBC_DRIVER_FILE"}; do
+    hardening-check "${exemptions[@]}" "$binary" || fail "hardening-check finds ${binary#$root} unprotected (above)"
+  done
   finish
 }
 
@@ -211,18 +235,35 @@ units() {
     for target in /lib/systemd/system/*.target; do cp -n "$target" "$root/lib/systemd/system/"; done
     systemd-analyze verify --root="$root" "$name.service" "$name.timer" "$name-tela.service" 2>&1 | tee "$scratch/verify" || true
     [ ! -s "$scratch/verify" ] || fail "systemd-analyze verify objects to the units (above)"
+    # The service's hardening as systemd rates it, from the unit file alone:
+    # an exposure of 2.0 or lower.
+    local exposure
+    systemd-analyze security --offline=yes --no-pager "$service" >"$scratch/security" 2>&1 || true
+    grep '✗' "$scratch/security" || true
+    exposure=$(sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p' "$scratch/security")
+    echo "exposure: ${exposure:-none}"
+    [ -n "$exposure" ] || fail "systemd-analyze security rated nothing: $(cat "$scratch/security")"
+    [ -z "$exposure" ] || awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' \
+      || fail "the service's exposure is $exposure, more than 2.0"
   else
-    echo "systemd-analyze is not installed: only the units' keys are checked"
+    fail "systemd-analyze is not installed: scripts/bootstrap installs systemd"
   fi
 
   # What the operator relies on: one run a day at 02:00 as the system user,
   # without a display, its errors in the journal, disabled until enabled.
+  # A run that hangs is stopped; the extract folders of the guide's examples
+  # stay writable under the read-only file system.
   local expected=(
     "$service|Service|Type|oneshot"
     "$service|Service|User|$name"
     "$service|Service|ExecStart|/usr/bin/$name"
     "$service|Service|StandardError|journal"
     "$service|Service|Environment|QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8"
+    "$service|Service|TimeoutStartSec|2h"
+    "$service|Service|StateDirectory|$name"
+    "$service|Service|WorkingDirectory|/var/lib/$name"
+    "$service|Service|ProtectSystem|strict"
+    "$service|Service|ReadWritePaths|-/srv/lumetra"
     "$service|Install|WantedBy|"
     "$timer|Timer|OnCalendar|*-*-* 02:00:00"
     "$timer|Timer|Persistent|true"
@@ -256,11 +297,15 @@ units() {
   finish
 }
 
-# Runs the program as the service does: through the link on the PATH,
-# without display, in the service's locale. Its files must be those of the
-# program in the build tree, byte for byte, over the same database.
+# Runs the program as the packaged service does: its ExecStart through the
+# link on the PATH, the variables the unit removes removed and the ones it
+# sets set. Its files must be those of the program in the build tree, byte
+# for byte, over the same database.
 run_program() {  # run_program PROGRAM STDERR
-  (cd / && env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen LANG=pt_BR.UTF-8 "$1") 2>"$2"
+  local service=$scratch/root/lib/systemd/system/$name.service unset=() variable
+  for variable in $(unit_value "$service" Service UnsetEnvironment); do unset+=(-u "$variable"); done
+  # shellcheck disable=SC2046 # the unit's assignments are words of their own
+  (cd / && env "${unset[@]}" $(unit_value "$service" Service Environment) "$1") 2>"$2"
 }
 
 run() {
@@ -322,6 +367,7 @@ case $command in
   metadata) metadata ;;
   contents) contents ;;
   lintian) lintian_check ;;
+  hardening) hardening ;;
   units) units ;;
   run) run ;;
   *) echo "unknown command $command" >&2; exit 2 ;;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <csignal>
 #include <vector>
 
@@ -135,6 +137,75 @@ TEST_F(SaveLines, AWriteThatFailsHalfWayLeavesTheEarlierFileAndNothingElse) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save did not fail with the path and reason";
   EXPECT_EQ(readAll(path), before);
   EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"d.txt"});
+}
+
+// A save stopped by SIGTERM, SIGINT or SIGHUP while its new file is being
+// written: the new file goes, the earlier file stays, and the process ends
+// by the signal.
+TEST_F(SaveLines, ASaveStoppedByATerminationSignalLeavesTheEarlierFileAndNothingElse) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    const std::string path = (dir_ / "big.txt").string();
+    rtl::saveLinesUtf8({"yesterday's complete file"}, path);
+    const std::string before = readAll(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      rtl::removeNewFileOnTermination();
+      // 200 MB: long enough to be stopped while it is written.
+      rtl::saveLinesUtf8(std::vector<std::string>(200000, std::string(1000, 'v')), path);
+      ::_exit(0);
+    }
+    // The signal goes as soon as the new file appears.
+    bool seen = false;
+    for (int i = 0; i < 200000 && !seen; ++i) {
+      for (const std::string& name : namesIn(dir_)) seen = seen || name != "big.txt";
+      if (!seen) ::usleep(100);
+    }
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(seen) << "the new file never appeared";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"big.txt"});
+  }
+}
+
+// What a killed save left: only names of the save's own pattern, old enough
+// and not being written, go.
+TEST_F(SaveLines, AbandonedNewFilesAreRemovedAndNothingElse) {
+  struct Case {
+    const char* name;
+    bool old;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".02_ACC_SELLOUT_20261211.txt.6f6537eaaafc.tmp", true, true},
+      {".x.0123456789ab.tmp", true, true},
+      {".02_ACC_SELLOUT_20261211.txt.6f6537eaaafc.tmp.bak", true, false},  // not its pattern
+      {".02_ACC_SELLOUT_20261211.txt.6F6537EAAAFC.tmp", true, false},      // upper-case digits
+      {".02_ACC_SELLOUT_20261211.txt.6f6537eaaaf.tmp", true, false},       // eleven digits
+      {"02_ACC_SELLOUT_20261211.txt.6f6537eaaafc.tmp", true, false},       // no leading dot
+      {"..0123456789ab.tmp", true, false},                                 // no name
+      {".03_ACC_PDVS_20261211.txt.aaaaaaaaaaaa.tmp", false, false},        // just created
+      {"02_ACC_SELLOUT_20261211.txt", true, false},
+  };
+  const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const Case& c : cases) {
+    std::ofstream(dir_ / c.name) << "x";
+    if (c.old) fs::last_write_time(dir_ / c.name, longAgo);
+  }
+  // One of the pattern, old, but still held by a save that writes it.
+  const fs::path held = dir_ / ".01_ACC_CADPROD_20261211.txt.bbbbbbbbbbbb.tmp";
+  std::ofstream(held) << "x";
+  fs::last_write_time(held, longAgo);
+  const int holder = ::open(held.c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+  rtl::removeAbandonedNewFiles(dir_.string() + "/");
+  ::close(holder);
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir_ / c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::exists(held)) << "a file a save still writes";
+  rtl::removeAbandonedNewFiles((dir_ / "missing").string());  // a folder that is not there: nothing happens
 }
 
 }  // namespace
