@@ -132,6 +132,7 @@ expected_contents() {
 ./usr/lib/$name/tela-web|f|-rwxr-xr-x
 ./usr/lib/$name/tela-certificado|f|-rwxr-xr-x
 ./usr/sbin/$name-tela-senha|f|-rwxr-xr-x
+./usr/share/man/man8/$name-tela-senha.8.gz|f|-rw-r--r--
 ./usr/share/$name/tela-web/index.html|f|-rw-r--r--
 ./usr/share/$name/tela-web/vnc.html|l|/usr/share/novnc/vnc.html
 ./usr/share/$name/tela-web/app|l|/usr/share/novnc/app

@@ -179,22 +179,10 @@ class TelaService:
         os.makedirs(self.runtime)
         os.chown(self.runtime, self.uid, self.gid)
         os.chmod(self.runtime, int(unit["RuntimeDirectoryMode"][0], 8))
-        environment = {"PATH": "/usr/local/bin:/usr/bin:/bin", "RUNTIME_DIRECTORY": self.runtime,
-                       "HOME": f"/var/lib/{NAME}"}
-        environment.update(self.settings)
-        for assignment in " ".join(unit.get("Environment", [])).split():
-            key, value = assignment.split("=", 1)
-            environment[key] = value
-        for key in " ".join(unit.get("UnsetEnvironment", [])).split():
-            environment.pop(key, None)
         self.log_path = os.path.join(self.scratch, "service.log")
         self.log = open(self.log_path, "w")
-        user = unit["User"][0]
-        group = unit["Group"][0]
-        self.process = subprocess.Popen(
-            ["setpriv", f"--reuid={user}", f"--regid={group}", "--init-groups", "--no-new-privs",
-             self.path(unit["ExecStart"][0])],
-            env=environment, cwd=self.data, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+        self.process = subprocess.Popen(self.exec_start(), env=self.unit_environment(self.settings), cwd=self.data,
+                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         deadline = time.time() + 60
         while time.time() < deadline:
             if self.process.poll() is not None:
@@ -203,6 +191,25 @@ class TelaService:
                 return
             time.sleep(0.3)
         raise RuntimeError(f"the service did not show its dialog within 60 s: {self.log_text()}")
+
+    def exec_start(self):
+        """The unit's ExecStart, as its User and Group, without new privileges."""
+        unit = self.unit
+        return ["setpriv", f"--reuid={unit['User'][0]}", f"--regid={unit['Group'][0]}", "--init-groups",
+                "--no-new-privs", self.path(unit["ExecStart"][0])]
+
+    def unit_environment(self, settings):
+        """What systemd gives ExecStart: the EnvironmentFile's settings, the
+        unit's Environment less its UnsetEnvironment, RUNTIME_DIRECTORY."""
+        environment = {"PATH": "/usr/local/bin:/usr/bin:/bin", "RUNTIME_DIRECTORY": self.runtime,
+                       "HOME": f"/var/lib/{NAME}"}
+        environment.update(settings)
+        for assignment in " ".join(self.unit.get("Environment", [])).split():
+            key, value = assignment.split("=", 1)
+            environment[key] = value
+        for key in " ".join(self.unit.get("UnsetEnvironment", [])).split():
+            environment.pop(key, None)
+        return environment
 
     def log_text(self):
         with open(self.log_path, encoding="utf-8", errors="replace") as f:
@@ -404,6 +411,17 @@ class Security(unittest.TestCase):
                                      "the browser got connected")
         finally:
             close_browser(driver)
+
+    def test_without_password_or_certificate_the_service_does_not_start(self):
+        cases = [("PASSWORD_FILE", "no password can be read"), ("CERTIFICATE", "cannot be read"),
+                 ("CERTIFICATE_KEY", "cannot be read")]
+        for key, message in cases:
+            with self.subTest(missing=key):
+                settings = dict(self.service.settings, **{key: self.service.settings[key] + ".missing"})
+                started = subprocess.run(self.service.exec_start(), env=self.service.unit_environment(settings),
+                                         cwd=self.service.data, capture_output=True, text=True, timeout=30)
+                self.assertEqual(started.returncode, 78, started.stderr)
+                self.assertIn(message, started.stderr)
 
     def test_the_vnc_port_listens_on_loopback_only(self):
         table = run(["ss", "-Hltn"]).stdout.splitlines()
