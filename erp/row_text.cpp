@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/data/ora_driver.h"
+#include "platform/data/oracle_types.h"
 #include "platform/rtl/value.h"
 
 namespace erp {

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "erp/credentials.h"
-#include "platform/data/ora_driver.h"
+#include "platform/data/oracle_types.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/process.h"
 #include "platform/rtl/regional.h"

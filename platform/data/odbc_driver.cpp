@@ -6,7 +6,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/data/ora_driver.h"
+#include "platform/data/oracle_types.h"
 #include "platform/data/parameters.h"
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/exceptions.h"

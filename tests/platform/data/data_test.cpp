@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/data.h"
-#include "platform/data/ora_driver.h"
+#include "platform/data/oracle_types.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "platform/data/data.h"
 #include "platform/data/odbc_driver.h"
-#include "platform/data/ora_driver.h"
+#include "platform/data/oracle_types.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/regional.h"
 
