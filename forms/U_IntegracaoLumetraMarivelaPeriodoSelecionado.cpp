@@ -126,6 +126,12 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::B_SairClick() {
     QLabel* label;
     ~ClearProgress() { label->clear(); }
   } clearProgress{LabelProgresso};
+  // On a display without a window manager (the browser's virtual display)
+  // the confirmation just closed leaves its image on the tool band, and no
+  // repaint of the dialog reaches the band while the run holds the main
+  // thread; showing the band anew does.
+  Panel_ToolBar->hide();
+  Panel_ToolBar->show();
   vEmpresasComFalha = gerarArquivos(vCodigoEmpresa, cxDateEditInicial->date(), cxDateEditFinal->date(), false,
                                     ChckBxResumoVendas->isChecked());
   close();
@@ -138,8 +144,7 @@ void TF_IntegracaoLumetraMarivelaPeriodoSelecionado::mostrarProgresso(
                               .arg(progresso.empresas)
                               .arg(progresso.codigo_empresa)
                               .arg(QString::fromStdString(progresso.arquivo)));
-  // The whole dialog: without a window manager (the virtual display of the
-  // browser) the confirmation closed just before leaves its image on the
-  // dialog until the dialog paints over it.
+  // The whole dialog: without a window manager the confirmation closed just
+  // before leaves its image on the dialog until the dialog paints over it.
   repaint();
 }
