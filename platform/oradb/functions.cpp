@@ -732,6 +732,28 @@ void signFn(sqlite3_context* c, int n, sqlite3_value** v) {
 void ceilFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::ceil(a); }); }
 void floorFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::floor(a); }); }
 void powerFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double b) { return std::pow(a, b); }); }
+// ora_row_offset(n): LAG's and LEAD's offset in whole rows; ORA-01428 below
+// zero.
+void rowOffsetFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double n = std::trunc(numberOf(core, argv[0]));
+    if (n < 0) fail(1428, "argument '" + textOf(core, argv[0]) + "' is out of range");
+    sqlite3_result_int64(ctx, n < 1e15 ? static_cast<long long>(n) : 1000000000000000LL);
+  });
+}
+
+// ORA-01428 for the square root of a negative number.
+void sqrtFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double v = numberOf(core, argv[0]);
+    if (v < 0) fail(1428, "argument '" + textOf(core, argv[0]) + "' is out of range");
+    resultNumber(ctx, std::sqrt(v));
+  });
+}
 void modFn(sqlite3_context* c, int n, sqlite3_value** v) {
   // Oracle: MOD(m, 0) is m.
   numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::mod(a, b); });
@@ -763,10 +785,30 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double a = numberOf(core, argv[0]);
     const double b = numberOf(core, argv[1]);
     if (Op == '/' && b == 0.0) fail(1476, "divisor is equal to zero");
+    // A date difference holds its seconds beyond 15 digits (see
+    // ora_date_diff): computed on the doubles, hours, minutes and seconds
+    // between dates multiply back whole.
+    if (numbers::snap(a) != a || numbers::snap(b) != b) {
+      return resultNumber(ctx, Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b);
+    }
     resultNumber(ctx, Op == '+'   ? numbers::add(a, b)
                       : Op == '-' ? numbers::add(a, -b)
                       : Op == '*' ? numbers::multiply(a, b)
                                   : a / b);
+  });
+}
+
+// ora_date_diff(date, date): the days between two dates, counted from their
+// whole seconds and kept at a double's full precision, as Oracle keeps days
+// and seconds: 8 hours are a third of a day that times 24 gives 8 again.
+void dateDiffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const long long seconds =
+        std::llround(numberOf(core, argv[0]) * 86400.0) - std::llround(numberOf(core, argv[1]) * 86400.0);
+    if (seconds % 86400 == 0) return sqlite3_result_int64(ctx, seconds / 86400);
+    sqlite3_result_double(ctx, static_cast<double>(seconds) / 86400.0);
   });
 }
 
@@ -862,8 +904,9 @@ void currvalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // --- values written into columns ---------------------------------------------
 
-// ora_fit_number(v, precision, scale, column): scale -2 keeps the value as
-// given (FLOAT), precision -1 is NUMBER without precision.
+// ora_fit_number(v, precision, scale, column): scale 1000 keeps the value as
+// given (FLOAT), precision -1 is NUMBER without precision. A negative scale
+// rounds to tens, hundreds...: NUMBER(5,-2) keeps 123.456 as 100.
 void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
@@ -871,7 +914,7 @@ void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double v = numberOf(core, argv[0]);
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
-    if (scale == -2) return sqlite3_result_double(ctx, v);
+    if (scale == numbers::kScaleKeptAsGiven) return sqlite3_result_double(ctx, v);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0) {
       // Integers are checked digit by digit, beyond what a double holds.
       const long long n = sqlite3_value_int64(argv[0]);
@@ -1224,17 +1267,25 @@ long long argumentAtLeast(Core& core, sqlite3_value* v, long long minimum) {
   return n;
 }
 
-// The `occurrence`th match at or after character `position`; false when there is none.
+// Calls `each` for the successive matches from character `position` on,
+// while it returns true; each search starts where the last match ended.
 // An empty match is passed over by one character before the next search.
-bool nthMatch(const regexp::Pattern& pattern, const std::string& s, long long position, long long occurrence,
-              std::vector<std::size_t>& groups) {
+template <typename Each>
+void eachMatch(const regexp::Pattern& pattern, const std::string& s, long long position,
+               std::vector<std::size_t>& groups, Each each) {
   std::size_t from = byteOfCharacter(s, position);
-  if (position > 1 && from >= s.size()) return false;
-  for (long long n = 1;; ++n) {
-    if (from > s.size() || !pattern.find(s, from, groups)) return false;
-    if (n == occurrence) return true;
+  if (position > 1 && from >= s.size()) return;
+  while (from <= s.size() && pattern.find(s, from, groups) && each()) {
     from = groups[1] > groups[0] ? groups[1] : nextCharacter(s, groups[1]);
   }
+}
+
+// The `occurrence`th match at or after character `position`; false when there is none.
+bool nthMatch(const regexp::Pattern& pattern, const std::string& s, long long position, long long occurrence,
+              std::vector<std::size_t>& groups) {
+  long long n = 0;
+  eachMatch(pattern, s, position, groups, [&] { return ++n < occurrence; });
+  return n == occurrence;
 }
 
 std::string matchParameter(Core& core, int argc, sqlite3_value** argv, int index) {
@@ -1366,7 +1417,7 @@ void regexpCountFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const std::string s = textOf(core, argv[0]);
     std::vector<std::size_t> groups;
     long long count = 0;
-    while (nthMatch(*pattern, s, position, count + 1, groups)) ++count;
+    eachMatch(*pattern, s, position, groups, [&] { return ++count > 0; });
     sqlite3_result_int64(ctx, count);
   });
 }
@@ -1548,6 +1599,8 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_round_date", -1, truncRoundDateFn<true>);
   add("ora_abs", 1, absFn);
   add("ora_sign", 1, signFn);
+  add("ora_sqrt", 1, sqrtFn);
+  add("ora_row_offset", 1, rowOffsetFn);
   add("ora_ceil", 1, ceilFn);
   add("ora_floor", 1, floorFn);
   add("ora_power", 2, powerFn);
@@ -1561,6 +1614,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_least", -1, extremeFn<false>);
   add("ora_add_months", 2, addMonthsFn);
   add("ora_date_add", 2, dateAddFn);
+  add("ora_date_diff", 2, dateDiffFn);
   add("ora_last_day", 1, lastDayFn);
   add("ora_sysdate", 0, sysdateFn, false);
   add("ora_raise", 2, raiseFn, false);

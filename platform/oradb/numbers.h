@@ -10,6 +10,10 @@
 
 namespace oradb::numbers {
 
+// The scale ora_fit_number takes for a value kept as given (FLOAT), outside
+// the scales a NUMBER may declare (-84 to 127).
+constexpr int kScaleKeptAsGiven = 1000;
+
 // The decimal digits of a finite value: value = 0.d1d2d3... * 10^exponent,
 // at most 15 digits (all of them for an integer a double holds exactly), no
 // trailing zeros; digits empty for zero.
