@@ -1007,40 +1007,45 @@ void sumFinal(sqlite3_context* ctx) {
   });
 }
 
-// SUM as an analytic function (ora_window_sum), apart from the plain
-// aggregate: a row leaving a moving window is taken off again.
-// The count of values in the window tells when it holds none.
-struct WindowSum {
-  Sum sum;
+// SUM and AVG as analytic functions (ora_window_sum, ora_window_avg):
+// the window's total is kept exact, so that a row leaving a moving window
+// is taken off without the rounding of the rows before it. The count of
+// values tells when the window holds none.
+struct WindowTotal {
+  numbers::ExactTotal total;
   long long values;
 };
 
-void windowSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (isNull(argv[0])) return;
-  auto* state = static_cast<WindowSum*>(sqlite3_aggregate_context(ctx, sizeof(WindowSum)));
-  if (state == nullptr) return sqlite3_result_error_nomem(ctx);
-  ++state->values;
-  sumStep(ctx, argc, argv);
-}
-
-void windowSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool TakeOff>
+void windowTotalStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return;
-    auto* state = static_cast<WindowSum*>(sqlite3_aggregate_context(ctx, sizeof(WindowSum)));
+    auto* state = static_cast<WindowTotal*>(sqlite3_aggregate_context(ctx, sizeof(WindowTotal)));
     if (state == nullptr) return sqlite3_result_error_nomem(ctx);
-    Sum& sum = state->sum;
-    sum.any = --state->values > 0;
-    long long next = 0;
-    if (!sum.decimal && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
-        !__builtin_sub_overflow(sum.integer, sqlite3_value_int64(argv[0]), &next)) {
-      sum.integer = next;
-      return;
+    state->values += TakeOff ? -1 : 1;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+      numbers::addIntegerTerm(state->total, sqlite3_value_int64(argv[0]), TakeOff);
+    } else {
+      numbers::addTerm(state->total, numberOf(coreOf(ctx), argv[0]), TakeOff);
     }
-    if (!sum.decimal) {
-      sum.decimal = true;
-      sum.value = static_cast<double>(sum.integer);
-    }
-    sum.value = numbers::add(sum.value, -numberOf(coreOf(ctx), argv[0]));
+  });
+}
+
+void windowSumValue(sqlite3_context* ctx) {
+  guarded(ctx, [&] {
+    auto* state = static_cast<WindowTotal*>(sqlite3_aggregate_context(ctx, 0));
+    if (state == nullptr || state->values == 0) return sqlite3_result_null(ctx);
+    long long integer = 0;
+    if (numbers::totalInteger(state->total, integer)) return sqlite3_result_int64(ctx, integer);
+    resultNumber(ctx, numbers::totalValue(state->total));
+  });
+}
+
+void windowAvgValue(sqlite3_context* ctx) {
+  guarded(ctx, [&] {
+    auto* state = static_cast<WindowTotal*>(sqlite3_aggregate_context(ctx, 0));
+    if (state == nullptr || state->values == 0) return sqlite3_result_null(ctx);
+    resultNumber(ctx, numbers::totalValue(state->total) / static_cast<double>(state->values));
   });
 }
 
@@ -1626,7 +1631,11 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   sqlite3_create_function_v2(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr, sumStep,
                              sumFinal, nullptr);
   sqlite3_create_window_function(connection, "ora_window_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,
-                                 windowSumStep, sumFinal, sumFinal, windowSumInverse, nullptr);
+                                 windowTotalStep<false>, windowSumValue, windowSumValue, windowTotalStep<true>,
+                                 nullptr);
+  sqlite3_create_window_function(connection, "ora_window_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,
+                                 windowTotalStep<false>, windowAvgValue, windowAvgValue, windowTotalStep<true>,
+                                 nullptr);
   sqlite3_create_function_v2(connection, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr,
                              listaggStep, listaggFinal, nullptr);
   add("ora_translate", 3, translateFn);

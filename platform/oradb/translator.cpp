@@ -1617,7 +1617,9 @@ class Translator {
     }
     if (!w.frame.empty()) clauses.push_back(w.frame);
     windowsAllowed_ = 1;
-    const std::string function = name == "SUM" ? "ora_window_sum" : detail::lowerAscii(name);
+    const std::string function = name == "SUM"   ? "ora_window_sum"
+                                 : name == "AVG" ? "ora_window_avg"
+                                                 : detail::lowerAscii(name);
     const std::string call = name == "COUNT" && e.star ? "count(*)" : this->call(function, args);
     const ValueType type = offset || name == "MIN" || name == "MAX" ? args[0].type : ValueType::Number;
     Gen g = typed(call + " OVER (" + join(clauses, " ") + ")", type);

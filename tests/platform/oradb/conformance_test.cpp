@@ -499,9 +499,9 @@ const Category kCategories[] = {
          {"select sum(v) over (order by i rows 1 preceding) from (select 1 i, 1234567890123.45 v from dual "
           "union all select 2, .001 from dual union all select 3, 0 from dual) order by i",
           "1234567890123.45 / 1234567890123.45 / 0.001"},
-         {"select a from (select i, avg(v) over (order by i rows 1 preceding) a from (select 1 i, 1e18 v from dual "
-          "union all select 2, 1 from dual union all select 3, 3 from dual)) where i = 3",
-          "2"},
+         {"select a from (select i, avg(v) over (order by i rows 1 preceding) a from (select 1 i, 123456789012345 v "
+          "from dual union all select 2, .001 from dual union all select 3, 3 from dual)) where i = 3",
+          "1.5005"},
          {"select sum(v) over (order by i rows between 1 preceding and 1 following) from (select 1 i, 1e13 v "
           "from dual union all select 2, .5 from dual union all select 3, .25 from dual union all select 4, 0 "
           "from dual) order by i",
