@@ -195,8 +195,7 @@ std::u32string convertCase(std::u32string s, bool toUpper) {
 void checkBuiltText(const std::string& text, bool done) {
   std::size_t characters = text.size();
   if (done && characters > kMaxText) {
-    characters = 0;
-    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    characters = detail::characterCount(text);
   }
   if (characters > (done ? kMaxText : 4 * kMaxText)) fail(1489, "result of string concatenation is too long");
 }
@@ -1051,8 +1050,9 @@ void windowAvgValue(sqlite3_context* ctx) {
 
 // LISTAGG(value, delimiter, key1, flags1, ...): the values in the order of
 // the keys (flags: 1 descending, 2 nulls first), nulls left out, joined by
-// the delimiter; ORA-01489 beyond 4000 characters. SQLite hands the state
-// over zero-filled, so it holds a pointer to the rows, freed by the final call.
+// the delimiter; ORA-01489 as soon as the rows come to more than 4000
+// characters. SQLite hands the state over zero-filled, so it holds a
+// pointer to the rows, freed by the final call.
 struct ListaggRow {
   std::string value;
   std::vector<sqlite3_value*> keys;
@@ -1061,6 +1061,7 @@ struct Listagg {
   std::vector<ListaggRow> rows;
   std::string delimiter;
   std::vector<int> flags;
+  std::size_t characters = 0;  // of the text the rows make so far
 };
 
 void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1073,9 +1074,13 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       for (int i = 3; i < argc; i += 2) (*state)->flags.push_back(sqlite3_value_int(argv[i]));
     }
     if (isNull(argv[0])) return;
+    Listagg& listagg = **state;
     ListaggRow row{textOf(coreOf(ctx), argv[0]), {}};
+    listagg.characters += detail::characterCount(row.value) +
+                          (listagg.rows.empty() ? 0 : detail::characterCount(listagg.delimiter));
+    if (listagg.characters > kMaxText) fail(1489, "result of string concatenation is too long");
     for (int i = 2; i < argc; i += 2) row.keys.push_back(sqlite3_value_dup(argv[i]));
-    (*state)->rows.push_back(std::move(row));
+    listagg.rows.push_back(std::move(row));
   });
 }
 

@@ -27,7 +27,7 @@ using detail::unsupported;
 std::string quoteIdentifier(const std::string& name) {
   std::string out = "\"";
   for (char c : name) {
-    out += c;
+    out += c == '\0' ? ' ' : c;  // SQLite reads no NUL inside a name: a column named by its text shows a blank
     if (c == '"') out += '"';
   }
   return out + "\"";
@@ -36,10 +36,17 @@ std::string quoteIdentifier(const std::string& name) {
 std::string quoteText(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
+    if (c == '\0') {
+      // SQLite reads no NUL inside a literal: the text around it is joined
+      // to char(0).
+      out += "'||char(0)||'";
+      continue;
+    }
     out += c;
     if (c == '\'') out += '\'';
   }
-  return out + "'";
+  out += "'";
+  return text.find('\0') == std::string::npos ? out : "(" + out + ")";
 }
 
 std::string qualify(const std::vector<std::string>& names, Catalog& catalog) {
@@ -490,7 +497,10 @@ class Translator {
   // outer columns and nothing volatile, its value is kept per execution by
   // those columns' values (subquery_cache.h); otherwise `inner` as it is.
   Gen keptSubquery(const Correlation& c, Gen inner) {
-    if (!keepSubqueryValues_ || !c.keepable || c.keys.empty()) return inner;
+    // SQLite's functions take at most 127 arguments: a sub-query reading
+    // more outer columns than ora_sq_seen takes runs every time.
+    constexpr std::size_t kMostKeys = 126;
+    if (!keepSubqueryValues_ || !c.keepable || c.keys.empty() || c.keys.size() > kMostKeys) return inner;
     const std::string site = std::to_string(++subquerySites_);
     inner.sql = "CASE WHEN ora_sq_seen(" + site + ", " + join(c.keys, ", ") + ") THEN ora_sq_kept(" + site +
                 ")\nELSE ora_sq_keep(" + site + ", " + inner.sql + ") END";
@@ -503,7 +513,21 @@ class Translator {
     std::string name;
     std::string sqlName;
     std::vector<Column> columns;
+    std::size_t copies = 1;  // of query blocks SQLite makes for one reading (see readCommonTable)
   };
+
+  // SQLite copies a WITH query for each place that reads it, the queries
+  // it reads included: a chain of queries each reading the one before twice
+  // doubles at each step. The copies a statement makes are counted and
+  // bounded.
+  static constexpr std::size_t kMostCopies = 4096;
+
+  void readCommonTable(const CommonTableResult& table) {
+    copies_ += table.copies;
+    if (copies_ > kMostCopies) {
+      unsupported("WITH queries read more than " + std::to_string(kMostCopies) + " times in all");
+    }
+  }
 
   // WITH: each query named once, in the generated SQL as SQLite's own WITH,
   // visible to the queries after it and to the main query.
@@ -513,7 +537,11 @@ class Translator {
     std::vector<std::string> definitions;
     for (const CommonTable& table : s.with) {
       defining_.push_back(table.name);
+      const std::size_t enclosingCopies = copies_;
+      copies_ = 1;
       SelectResult r = select(*table.query, nullptr);
+      const std::size_t copies = copies_;
+      copies_ = enclosingCopies;
       defining_.pop_back();
       if (!table.columns.empty()) {
         if (table.columns.size() != r.columns.size()) {
@@ -521,7 +549,7 @@ class Translator {
         }
         for (std::size_t i = 0; i < r.columns.size(); ++i) r.columns[i].name = table.columns[i];
       }
-      CommonTableResult named{table.name, sqlAlias(table.name), r.columns};
+      CommonTableResult named{table.name, sqlAlias(table.name), r.columns, copies};
       definitions.push_back(quoteIdentifier(named.sqlName) + " AS (\n" + r.sql + "\n)");
       commonTables_.push_back(std::move(named));
     }
@@ -746,6 +774,7 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
+    if (result.columns.size() > 1000) fail(1792, "maximum number of columns in a table or view is 1000");
     nested_ = nullptr;
     const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
     if (aggregated && std::any_of(b.items.begin(), b.items.end(),
@@ -988,6 +1017,7 @@ class Translator {
       unsupported("recursive WITH clause");
     }
     if (const CommonTableResult* named = commonTable(item.names)) {
+      readCommonTable(*named);
       SelectResult r;
       r.columns = named->columns;
       scope.sources.push_back(derivedSource(r, item.alias.empty() ? named->name : item.alias));
@@ -1891,6 +1921,7 @@ class Translator {
   // ROWNUM's numbering alone (2: in an aggregate's argument).
   int windowsAllowed_ = 0;
   std::vector<CommonTableResult> commonTables_;
+  std::size_t copies_ = 0;  // query blocks SQLite copies for the WITH queries read so far
   std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one
   struct NestedAggregates {
     std::string alias;               // the inner query's
