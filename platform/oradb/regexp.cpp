@@ -79,7 +79,9 @@ class Translation {
         escape();
         return;
       default:
-        begin(out_.size());
+        // A character's continuation bytes belong to the atom its first
+        // byte began.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) begin(out_.size());
         literal(c);
     }
   }
@@ -255,8 +257,14 @@ class Translation {
     case PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER:
     case PCRE2_ERROR_QUANTIFIER_TOO_BIG:
       fail(12732, "invalid interval value in regular expression");
+    case PCRE2_ERROR_PATTERN_TOO_LARGE:
+    case PCRE2_ERROR_PATTERN_TOO_COMPLICATED:
+    case PCRE2_ERROR_PARENTHESES_NEST_TOO_DEEP:
+    case PCRE2_ERROR_HEAP_FAILED: fail(12733, "regular expression too long");
     default: break;
   }
+  // PCRE2's codes for text that is not UTF-8 are negative.
+  if (code < 0) fail(29275, "partial multibyte character");
   PCRE2_UCHAR text[256];
   pcre2_get_error_message(code, text, sizeof text);
   fail(12722, "regular expression internal error: " + std::string(reinterpret_cast<const char*>(text)));

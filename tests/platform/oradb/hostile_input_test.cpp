@@ -145,6 +145,10 @@ const Hostile kCases[] = {
          numberedList("1 c", 127, "", ", ") + " from dual) o",
      "1"},
     {"ANulInAStringLiteral", "select length('a" + std::string(1, '\0') + "b') from dual", "3"},
+    // A text literal holds at most 4000 bytes, a date format included.
+    {"ADateFormatOfAMegabyte", "alter session set nls_date_format = '" + std::string(1 << 20, 'Y') + "'",
+     "ORA-01704: string literal too long"},
+    {"ALiteralOfFourThousandBytes", "select length('" + std::string(4000, 'x') + "') from dual", "4000"},
     // Window frames Oracle answers or refuses with its own error.
     {"AFractionalRowsOffset",
      "select sum(x) over (order by x rows 1.5 preceding) from (select 1 x from dual union all select 2 from dual) "
