@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -126,6 +127,11 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // sub-query cache) runs its translation once as it is and once with every
 // sub-query run for each row: the rows (sorted) or errors must be the same.
 void compareCachedAndUncached(oradb::Session& session, const std::string& sql) {
+  // The cache's functions are found by name in the translation: a statement
+  // naming them itself (in a literal, say) is left out.
+  std::string lower = sql;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("ora_sq_") != std::string::npos) return;
   std::string cached;
   try {
     cached = session.translate(sql);

@@ -54,8 +54,9 @@
 //   it is on doubles, rounded to 15 digits at the end.
 // - Regular expressions are read in Oracle's syntax and run on PCRE2: an
 //   alternation takes its first branch that matches where POSIX takes the
-//   longest. A quantifier with nothing before it (a leading +, or ( followed
-//   by ? or *) and a backslash at the end stand for themselves.
+//   longest. Inside brackets a backslash stands for itself; a quantifier
+//   with nothing before it (a leading +, or ( followed by ? or *) and a
+//   backslash at the end stand for themselves.
 // - The week of TRUNC and ROUND with D, DY and DAY starts on Sunday (the
 //   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
