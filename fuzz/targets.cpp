@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -61,16 +64,92 @@ oradb::Value valueFor(std::size_t i) {
   }
 }
 
+// Binds each bind variable and executes.
+void execute(oradb::Statement& statement, const std::vector<oradb::Value>& values) {
+  const std::vector<std::string>& names = statement.parameterNames();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    statement.bind(names[i], i < values.size() ? values[i] : valueFor(i));
+  statement.execute();
+}
+
 // Runs one statement with its binds; reads what it returns.
 void run(oradb::Session& session, const std::string& sql, const std::vector<oradb::Value>& values) {
   auto statement = session.prepare(sql);
-  const std::vector<std::string>& names = statement->parameterNames();
-  for (std::size_t i = 0; i < names.size(); ++i)
-    statement->bind(names[i], i < values.size() ? values[i] : valueFor(i));
-  statement->execute();
+  execute(*statement, values);
   if (!statement->isQuery()) return;
   for (int row = 0; row < 1000 && statement->next(); ++row)
     for (int c = 0; c < statement->columnCount(); ++c) (void)statement->value(c);
+}
+
+// A refusal is what the engine should do with nonsense; an internal error
+// (ORA-00600, ORA-12722) is a fault of the engine.
+void refused(const rtl::Exception& e) {
+  const auto* error = dynamic_cast<const oradb::OraError*>(&e);
+  if (error != nullptr && (error->code() == 600 || error->code() == 12722)) {
+    throw std::logic_error(std::string("internal error: ") + e.what());
+  }
+}
+
+// A native statement's rows, each value shown with its kind, sorted; or
+// the error it fails with.
+std::string outcome(oradb::Session& session, const std::string& sqliteSql) {
+  std::vector<std::string> rows;
+  try {
+    auto statement = session.prepareNative(sqliteSql);
+    execute(*statement, {});
+    for (int row = 0; row < 1000 && statement->next(); ++row) {
+      std::string line;
+      for (int c = 0; c < statement->columnCount(); ++c) {
+        const oradb::Value v = statement->value(c);
+        line += std::to_string(static_cast<int>(v.kind)) + ":" + std::to_string(v.integer) + ":" +
+                std::to_string(v.real) + ":" + v.text + "|";
+      }
+      rows.push_back(line);
+    }
+  } catch (const rtl::Exception& e) {
+    refused(e);
+    return std::string("error: ") + e.what();
+  }
+  std::sort(rows.begin(), rows.end());
+  std::string out;
+  for (const std::string& row : rows) out += row + "\n";
+  return out;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// A query with correlated sub-queries whose values are kept (the
+// sub-query cache) runs its translation once as it is and once with every
+// sub-query run for each row: the rows (sorted) or errors must be the same.
+void compareCachedAndUncached(oradb::Session& session, const std::string& sql) {
+  // The cache's functions are found by name in the translation: a statement
+  // naming them itself (in a literal, say) is left out.
+  std::string lower = sql;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (lower.find("ora_sq_") != std::string::npos) return;
+  std::string cached;
+  try {
+    cached = session.translate(sql);
+  } catch (const rtl::Exception& e) {
+    refused(e);
+    return;
+  }
+  if (cached.find("ora_sq_seen(") == std::string::npos) return;
+  // The lookup is never made (0 AND ...) and the value not kept (iif(0,
+  // site, value) is the value).
+  const std::string uncached =
+      replaced(replaced(cached, "ora_sq_seen(", "0 AND ora_sq_seen("), "ora_sq_keep(", "iif(0, ");
+  const std::string withCache = outcome(session, cached);
+  const std::string withoutCache = outcome(session, uncached);
+  if (withCache != withoutCache) {
+    throw std::logic_error("kept sub-query values differ for " + sql + "\nwith the cache:\n" + withCache +
+                           "without it:\n" + withoutCache);
+  }
 }
 
 }  // namespace
@@ -81,9 +160,10 @@ void runStatement(const std::uint8_t* data, std::size_t size) {
   session->begin();
   try {
     run(*session, sql, {});
-  } catch (const rtl::Exception&) {
-    // Refused with a clear error: what the engine should do with nonsense.
+  } catch (const rtl::Exception& e) {
+    refused(e);
   }
+  compareCachedAndUncached(*session, sql);
   try {
     session->rollback();
   } catch (const rtl::Exception&) {
@@ -107,7 +187,8 @@ void runFormats(const std::uint8_t* data, std::size_t size) {
   for (const auto& [sql, values] : statements) {
     try {
       run(*session, sql, values);
-    } catch (const rtl::Exception&) {
+    } catch (const rtl::Exception& e) {
+      refused(e);
     }
   }
 }

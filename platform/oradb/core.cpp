@@ -97,6 +97,23 @@ OraError sqliteError(sqlite3* db, int rc) {
       message.find("aggregate functions are not allowed") != std::string::npos) {
     return oraError(934, "group function is not allowed here");
   }
+  // SQLite's fixed limits, which its build sets and a connection cannot
+  // raise, in Oracle's words and naming the limit.
+  if (message.rfind("too many arguments on function", 0) == 0) return oraError(939, "too many arguments for function");
+  if (message.rfind("too many columns", 0) == 0) {
+    return oraError(1792, "maximum number of columns in a table or view is 1000");
+  }
+  if (message == "too many terms in compound SELECT") {
+    return oraError(3001, "unimplemented feature: a compound query of more than 500 queries");
+  }
+  if (message.rfind("at most 64 tables in a join", 0) == 0) {
+    return oraError(3001, "unimplemented feature: a join of more than 64 tables");
+  }
+  if (message.rfind("too many references to", 0) == 0) {
+    return oraError(3001, "unimplemented feature: a table read more than 65535 times in one statement");
+  }
+  if ((extended & 0xFF) == SQLITE_NOMEM) return oraError(4030, "out of process memory");
+  if ((extended & 0xFF) == SQLITE_TOOBIG) return oraError(1489, "result of string concatenation is too long");
   if (message == "parser stack overflow" || message.rfind("Expression tree is too large", 0) == 0) {
     // The generated SQL nests deeper than SQLite's parser takes.
     return oraError(3001, "unimplemented feature: statement nested deeper than the engine can run");

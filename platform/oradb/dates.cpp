@@ -161,6 +161,11 @@ bool startsWith(const std::string& upperMask, std::size_t i, const char* word) {
   return upperMask.compare(i, std::char_traits<char>::length(word), word) == 0;
 }
 
+bool isTimeOrLiteral(Element e) {
+  return e == Element::Hour24 || e == Element::Hour12 || e == Element::Minute || e == Element::Second ||
+         e == Element::Meridian || e == Element::Literal || e == Element::FillMode;
+}
+
 std::vector<MaskItem> compile(const std::string& mask) {
   std::string u = mask;
   for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -261,12 +266,21 @@ std::string spelledOrdinal(std::string words) {
   return words + "TH";
 }
 
+// Spelled words with a capital at the start of each: Twenty-One Hundred.
+std::string capitalisedWords(const std::string& upper) {
+  std::string out = cased(upper, 2);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (i == 0 || out[i - 1] == ' ' || out[i - 1] == '-') out[i] = upper[i];
+  }
+  return out;
+}
+
 // A number element's text with its TH and SP suffixes.
 std::string numberText(const MaskItem& item, long long value, int width, bool fill) {
   if ((item.suffix & kSpelled) != 0) {
     std::string words = spelled(value);
     if ((item.suffix & kOrdinal) != 0) words = spelledOrdinal(words);
-    return cased(words, item.letterCase);
+    return item.letterCase == 1 ? capitalisedWords(words) : cased(words, item.letterCase);
   }
   std::string text = padded(static_cast<int>(value), width, fill);
   if ((item.suffix & kOrdinal) != 0) {
@@ -405,13 +419,19 @@ std::string DateMask::format(double julianDay, const Language& language) const {
       case Element::IsoYear1: {
         static const int kDigits[] = {4, 3, 2, 1};
         const int digits = kDigits[static_cast<int>(item.element) - static_cast<int>(Element::IsoYear4)];
-        const int year = isoWeek(dayCount).first;
+        // Without a sign, as the other year elements: the ISO year before 1
+        // is 1 BC.
+        const int isoYear = isoWeek(dayCount).first;
+        const int year = isoYear > 0 ? isoYear : 1 - isoYear;
         const int shown = digits == 4 ? year : year % (digits == 3 ? 1000 : digits == 2 ? 100 : 10);
         out += numberText(item, shown, digits, digits < 4 || fill);
         break;
       }
     }
   }
+  // A text holds at most 4000 bytes; Oracle's buffer for a formatted date
+  // is no larger.
+  if (out.size() > 4000) fail(1801, "date format is too long for internal buffer");
   return out;
 }
 
@@ -460,7 +480,17 @@ double parse(const std::string& text, const std::string& mask, const Language& l
     if (k < 0) fail(1843, "not a valid month");
     return k + 1;
   };
-  for (const MaskItem& item : compile(mask)) {
+  const std::vector<MaskItem> items = compile(mask);
+  // The time of day at the end of the mask may be left out of the text: it
+  // is then midnight.
+  std::size_t timeFrom = items.size();
+  while (timeFrom > 0 && isTimeOrLiteral(items[timeFrom - 1].element)) --timeFrom;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const MaskItem& item = items[k];
+    if (k >= timeFrom) {
+      skipBlanks();
+      if (i >= text.size()) break;
+    }
     if (item.suffix != kNone) detail::unsupported("TH and SP in a TO_DATE format");
     switch (item.element) {
       case Element::Literal: {
@@ -490,7 +520,11 @@ double parse(const std::string& text, const std::string& mask, const Language& l
         }
         break;
       }
-      case Element::Year2: c.year = currentYear() / 100 * 100 + number(2).first; break;
+      case Element::Year2: {
+        const auto [value, digits] = number(4);  // YY takes a four-digit year as it is
+        c.year = digits > 2 ? value : currentYear() / 100 * 100 + value;
+        break;
+      }
       case Element::Month:
         // MM takes a month's name or abbreviation as well.
         skipBlanks();

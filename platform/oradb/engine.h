@@ -38,10 +38,25 @@
 //   and RPAD cut there, as Oracle does, || and REPLACE fail with ORA-01489.
 //   Dates run from 1 January 4712 BC to 31 December 9999 (ORA-01841
 //   beyond). Numbers stay below 1E126 in magnitude (ORA-01426 beyond);
-//   results below 1E-130 are 0.
-// - Regular expressions run on PCRE2: an alternation takes its first
-//   branch that matches where POSIX takes the longest; inside brackets a
-//   backslash stands for itself; Perl's (?...) groups fail with ORA-12725.
+//   results below 1E-130 are 0. SQLite's fixed limits: a function takes at
+//   most 127 arguments (GREATEST, LEAST, DECODE, COALESCE, and LISTAGG
+//   counting two per ORDER BY key; ORA-00939 beyond), a compound query at
+//   most 500 queries, a join at most 64 tables, a statement reads one table
+//   at most 65535 times, and WITH queries are read at most 4096 times in
+//   all, the queries a WITH query reads counted at each reading (each ORA-03001
+//   naming the limit). A select list holds at most 1000 columns
+//   (ORA-01792), as Oracle's. A correlated sub-query reading more than 126
+//   outer columns runs for every row instead of keeping its values.
+//   A regular-expression match backtracks at most 100,000,000 times
+//   (ORA-03001 naming the limit), where Oracle runs on.
+// - A difference of two dates keeps its seconds exactly (beyond 15 digits),
+//   so that hours, minutes and seconds multiply back whole; arithmetic on
+//   it is on doubles, rounded to 15 digits at the end.
+// - Regular expressions are read in Oracle's syntax and run on PCRE2: an
+//   alternation takes its first branch that matches where POSIX takes the
+//   longest. Inside brackets a backslash stands for itself; a quantifier
+//   with nothing before it (a leading +, or ( followed by ? or *) and a
+//   backslash at the end stand for themselves.
 // - The week of TRUNC and ROUND with D, DY and DAY starts on Sunday (the
 //   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,

@@ -195,8 +195,7 @@ std::u32string convertCase(std::u32string s, bool toUpper) {
 void checkBuiltText(const std::string& text, bool done) {
   std::size_t characters = text.size();
   if (done && characters > kMaxText) {
-    characters = 0;
-    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    characters = detail::characterCount(text);
   }
   if (characters > (done ? kMaxText : 4 * kMaxText)) fail(1489, "result of string concatenation is too long");
 }
@@ -732,6 +731,28 @@ void signFn(sqlite3_context* c, int n, sqlite3_value** v) {
 void ceilFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::ceil(a); }); }
 void floorFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double) { return std::floor(a); }); }
 void powerFn(sqlite3_context* c, int n, sqlite3_value** v) { numericFn(c, n, v, [](double a, double b) { return std::pow(a, b); }); }
+// ora_row_offset(n): LAG's and LEAD's offset in whole rows; ORA-01428 below
+// zero.
+void rowOffsetFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double n = std::trunc(numberOf(core, argv[0]));
+    if (n < 0) fail(1428, "argument '" + textOf(core, argv[0]) + "' is out of range");
+    sqlite3_result_int64(ctx, n < 1e15 ? static_cast<long long>(n) : 1000000000000000LL);
+  });
+}
+
+// ORA-01428 for the square root of a negative number.
+void sqrtFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double v = numberOf(core, argv[0]);
+    if (v < 0) fail(1428, "argument '" + textOf(core, argv[0]) + "' is out of range");
+    resultNumber(ctx, std::sqrt(v));
+  });
+}
 void modFn(sqlite3_context* c, int n, sqlite3_value** v) {
   // Oracle: MOD(m, 0) is m.
   numericFn(c, n, v, [](double a, double b) { return b == 0 ? a : numbers::mod(a, b); });
@@ -763,10 +784,30 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double a = numberOf(core, argv[0]);
     const double b = numberOf(core, argv[1]);
     if (Op == '/' && b == 0.0) fail(1476, "divisor is equal to zero");
+    // A date difference holds its seconds beyond 15 digits (see
+    // ora_date_diff): computed on the doubles, hours, minutes and seconds
+    // between dates multiply back whole.
+    if (numbers::snap(a) != a || numbers::snap(b) != b) {
+      return resultNumber(ctx, Op == '+' ? a + b : Op == '-' ? a - b : Op == '*' ? a * b : a / b);
+    }
     resultNumber(ctx, Op == '+'   ? numbers::add(a, b)
                       : Op == '-' ? numbers::add(a, -b)
                       : Op == '*' ? numbers::multiply(a, b)
                                   : a / b);
+  });
+}
+
+// ora_date_diff(date, date): the days between two dates, counted from their
+// whole seconds and kept at a double's full precision, as Oracle keeps days
+// and seconds: 8 hours are a third of a day that times 24 gives 8 again.
+void dateDiffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const long long seconds =
+        std::llround(numberOf(core, argv[0]) * 86400.0) - std::llround(numberOf(core, argv[1]) * 86400.0);
+    if (seconds % 86400 == 0) return sqlite3_result_int64(ctx, seconds / 86400);
+    sqlite3_result_double(ctx, static_cast<double>(seconds) / 86400.0);
   });
 }
 
@@ -862,8 +903,9 @@ void currvalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 // --- values written into columns ---------------------------------------------
 
-// ora_fit_number(v, precision, scale, column): scale -2 keeps the value as
-// given (FLOAT), precision -1 is NUMBER without precision.
+// ora_fit_number(v, precision, scale, column): scale 1000 keeps the value as
+// given (FLOAT), precision -1 is NUMBER without precision. A negative scale
+// rounds to tens, hundreds...: NUMBER(5,-2) keeps 123.456 as 100.
 void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return sqlite3_result_null(ctx);
@@ -871,7 +913,7 @@ void fitNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     const double v = numberOf(core, argv[0]);
     const int precision = sqlite3_value_int(argv[1]);
     const int scale = sqlite3_value_int(argv[2]);
-    if (scale == -2) return sqlite3_result_double(ctx, v);
+    if (scale == numbers::kScaleKeptAsGiven) return sqlite3_result_double(ctx, v);
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && scale >= 0) {
       // Integers are checked digit by digit, beyond what a double holds.
       const long long n = sqlite3_value_int64(argv[0]);
@@ -964,47 +1006,53 @@ void sumFinal(sqlite3_context* ctx) {
   });
 }
 
-// SUM as an analytic function (ora_window_sum), apart from the plain
-// aggregate: a row leaving a moving window is taken off again.
-// The count of values in the window tells when it holds none.
-struct WindowSum {
-  Sum sum;
+// SUM and AVG as analytic functions (ora_window_sum, ora_window_avg):
+// the window's total is kept exact, so that a row leaving a moving window
+// is taken off without the rounding of the rows before it. The count of
+// values tells when the window holds none.
+struct WindowTotal {
+  numbers::ExactTotal total;
   long long values;
 };
 
-void windowSumStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (isNull(argv[0])) return;
-  auto* state = static_cast<WindowSum*>(sqlite3_aggregate_context(ctx, sizeof(WindowSum)));
-  if (state == nullptr) return sqlite3_result_error_nomem(ctx);
-  ++state->values;
-  sumStep(ctx, argc, argv);
-}
-
-void windowSumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+template <bool TakeOff>
+void windowTotalStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] {
     if (isNull(argv[0])) return;
-    auto* state = static_cast<WindowSum*>(sqlite3_aggregate_context(ctx, sizeof(WindowSum)));
+    auto* state = static_cast<WindowTotal*>(sqlite3_aggregate_context(ctx, sizeof(WindowTotal)));
     if (state == nullptr) return sqlite3_result_error_nomem(ctx);
-    Sum& sum = state->sum;
-    sum.any = --state->values > 0;
-    long long next = 0;
-    if (!sum.decimal && sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
-        !__builtin_sub_overflow(sum.integer, sqlite3_value_int64(argv[0]), &next)) {
-      sum.integer = next;
-      return;
+    state->values += TakeOff ? -1 : 1;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) {
+      numbers::addIntegerTerm(state->total, sqlite3_value_int64(argv[0]), TakeOff);
+    } else {
+      numbers::addTerm(state->total, numberOf(coreOf(ctx), argv[0]), TakeOff);
     }
-    if (!sum.decimal) {
-      sum.decimal = true;
-      sum.value = static_cast<double>(sum.integer);
-    }
-    sum.value = numbers::add(sum.value, -numberOf(coreOf(ctx), argv[0]));
+  });
+}
+
+void windowSumValue(sqlite3_context* ctx) {
+  guarded(ctx, [&] {
+    auto* state = static_cast<WindowTotal*>(sqlite3_aggregate_context(ctx, 0));
+    if (state == nullptr || state->values == 0) return sqlite3_result_null(ctx);
+    long long integer = 0;
+    if (numbers::totalInteger(state->total, integer)) return sqlite3_result_int64(ctx, integer);
+    resultNumber(ctx, numbers::totalValue(state->total));
+  });
+}
+
+void windowAvgValue(sqlite3_context* ctx) {
+  guarded(ctx, [&] {
+    auto* state = static_cast<WindowTotal*>(sqlite3_aggregate_context(ctx, 0));
+    if (state == nullptr || state->values == 0) return sqlite3_result_null(ctx);
+    resultNumber(ctx, numbers::totalValue(state->total) / static_cast<double>(state->values));
   });
 }
 
 // LISTAGG(value, delimiter, key1, flags1, ...): the values in the order of
 // the keys (flags: 1 descending, 2 nulls first), nulls left out, joined by
-// the delimiter; ORA-01489 beyond 4000 characters. SQLite hands the state
-// over zero-filled, so it holds a pointer to the rows, freed by the final call.
+// the delimiter; ORA-01489 as soon as the rows come to more than 4000
+// characters. SQLite hands the state over zero-filled, so it holds a
+// pointer to the rows, freed by the final call.
 struct ListaggRow {
   std::string value;
   std::vector<sqlite3_value*> keys;
@@ -1013,6 +1061,7 @@ struct Listagg {
   std::vector<ListaggRow> rows;
   std::string delimiter;
   std::vector<int> flags;
+  std::size_t characters = 0;  // of the text the rows make so far
 };
 
 void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -1025,9 +1074,13 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       for (int i = 3; i < argc; i += 2) (*state)->flags.push_back(sqlite3_value_int(argv[i]));
     }
     if (isNull(argv[0])) return;
+    Listagg& listagg = **state;
     ListaggRow row{textOf(coreOf(ctx), argv[0]), {}};
+    listagg.characters += detail::characterCount(row.value) +
+                          (listagg.rows.empty() ? 0 : detail::characterCount(listagg.delimiter));
+    if (listagg.characters > kMaxText) fail(1489, "result of string concatenation is too long");
     for (int i = 2; i < argc; i += 2) row.keys.push_back(sqlite3_value_dup(argv[i]));
-    (*state)->rows.push_back(std::move(row));
+    listagg.rows.push_back(std::move(row));
   });
 }
 
@@ -1224,17 +1277,25 @@ long long argumentAtLeast(Core& core, sqlite3_value* v, long long minimum) {
   return n;
 }
 
-// The `occurrence`th match at or after character `position`; false when there is none.
+// Calls `each` for the successive matches from character `position` on,
+// while it returns true; each search starts where the last match ended.
 // An empty match is passed over by one character before the next search.
-bool nthMatch(const regexp::Pattern& pattern, const std::string& s, long long position, long long occurrence,
-              std::vector<std::size_t>& groups) {
+template <typename Each>
+void eachMatch(const regexp::Pattern& pattern, const std::string& s, long long position,
+               std::vector<std::size_t>& groups, Each each) {
   std::size_t from = byteOfCharacter(s, position);
-  if (position > 1 && from >= s.size()) return false;
-  for (long long n = 1;; ++n) {
-    if (from > s.size() || !pattern.find(s, from, groups)) return false;
-    if (n == occurrence) return true;
+  if (position > 1 && from >= s.size()) return;
+  while (from <= s.size() && pattern.find(s, from, groups) && each()) {
     from = groups[1] > groups[0] ? groups[1] : nextCharacter(s, groups[1]);
   }
+}
+
+// The `occurrence`th match at or after character `position`; false when there is none.
+bool nthMatch(const regexp::Pattern& pattern, const std::string& s, long long position, long long occurrence,
+              std::vector<std::size_t>& groups) {
+  long long n = 0;
+  eachMatch(pattern, s, position, groups, [&] { return ++n < occurrence; });
+  return n == occurrence;
 }
 
 std::string matchParameter(Core& core, int argc, sqlite3_value** argv, int index) {
@@ -1366,7 +1427,7 @@ void regexpCountFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const std::string s = textOf(core, argv[0]);
     std::vector<std::size_t> groups;
     long long count = 0;
-    while (nthMatch(*pattern, s, position, count + 1, groups)) ++count;
+    eachMatch(*pattern, s, position, groups, [&] { return ++count > 0; });
     sqlite3_result_int64(ctx, count);
   });
 }
@@ -1548,6 +1609,8 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_round_date", -1, truncRoundDateFn<true>);
   add("ora_abs", 1, absFn);
   add("ora_sign", 1, signFn);
+  add("ora_sqrt", 1, sqrtFn);
+  add("ora_row_offset", 1, rowOffsetFn);
   add("ora_ceil", 1, ceilFn);
   add("ora_floor", 1, floorFn);
   add("ora_power", 2, powerFn);
@@ -1561,6 +1624,7 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_least", -1, extremeFn<false>);
   add("ora_add_months", 2, addMonthsFn);
   add("ora_date_add", 2, dateAddFn);
+  add("ora_date_diff", 2, dateDiffFn);
   add("ora_last_day", 1, lastDayFn);
   add("ora_sysdate", 0, sysdateFn, false);
   add("ora_raise", 2, raiseFn, false);
@@ -1572,7 +1636,11 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   sqlite3_create_function_v2(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr, sumStep,
                              sumFinal, nullptr);
   sqlite3_create_window_function(connection, "ora_window_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,
-                                 windowSumStep, sumFinal, sumFinal, windowSumInverse, nullptr);
+                                 windowTotalStep<false>, windowSumValue, windowSumValue, windowTotalStep<true>,
+                                 nullptr);
+  sqlite3_create_window_function(connection, "ora_window_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,
+                                 windowTotalStep<false>, windowAvgValue, windowAvgValue, windowTotalStep<true>,
+                                 nullptr);
   sqlite3_create_function_v2(connection, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr,
                              listaggStep, listaggFinal, nullptr);
   add("ora_translate", 3, translateFn);

@@ -112,6 +112,8 @@ class Tokenizer {
       }
       text += sql_[pos_++];
     }
+    // A text literal holds at most 4000 bytes, as Oracle's SQL takes.
+    if (text.size() > 4000) throw OraError(1704, "ORA-01704: string literal too long");
     return make(TokenKind::String, std::move(text), start);
   }
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/oradb/errors.h"
 #include "platform/rtl/numtext.h"
@@ -171,6 +172,7 @@ namespace {
 
 using detail::fail;
 __extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UnsignedWide;
 
 // A value as mantissa * 10^exponent with an integral mantissa.
 struct Scaled {
@@ -277,6 +279,46 @@ double multiply(double a, double b) {
   Scaled r{0, x.exponent + y.exponent};
   if (__builtin_mul_overflow(x.mantissa, y.mantissa, &r.mantissa)) tooManyDigits();
   return kept(r);
+}
+
+namespace {
+
+Scaled scaledTotal(const ExactTotal& total) {
+  return {static_cast<Wide>((static_cast<UnsignedWide>(static_cast<unsigned long long>(total.high)) << 64) |
+                            total.low),
+          total.exponent};
+}
+
+void addScaled(ExactTotal& total, Scaled term, bool takeOff) {
+  Scaled sum = scaledTotal(total);
+  align(sum, term);
+  const bool overflow = takeOff ? __builtin_sub_overflow(sum.mantissa, term.mantissa, &sum.mantissa)
+                                : __builtin_add_overflow(sum.mantissa, term.mantissa, &sum.mantissa);
+  if (overflow) tooManyDigits();
+  const auto bits = static_cast<UnsignedWide>(sum.mantissa);
+  total.high = static_cast<long long>(static_cast<unsigned long long>(bits >> 64));
+  total.low = static_cast<unsigned long long>(bits);
+  total.exponent = sum.exponent;
+}
+
+}  // namespace
+
+void addTerm(ExactTotal& total, double term, bool takeOff) { addScaled(total, scaled(term), takeOff); }
+
+void addIntegerTerm(ExactTotal& total, long long term, bool takeOff) { addScaled(total, {term, 0}, takeOff); }
+
+double totalValue(const ExactTotal& total) { return kept(scaledTotal(total)); }
+
+bool totalInteger(const ExactTotal& total, long long& integer) {
+  Wide m = scaledTotal(total).mantissa;
+  for (long long e = total.exponent; e > 0; --e) {
+    if (__builtin_mul_overflow(m, Wide(10), &m)) return false;
+  }
+  if (total.exponent < 0 || m < std::numeric_limits<long long>::min() || m > std::numeric_limits<long long>::max()) {
+    return false;
+  }
+  integer = static_cast<long long>(m);
+  return true;
 }
 
 double wideIntegers(long long a, long long b, char op) {

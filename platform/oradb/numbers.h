@@ -10,6 +10,10 @@
 
 namespace oradb::numbers {
 
+// The scale ora_fit_number takes for a value kept as given (FLOAT), outside
+// the scales a NUMBER may declare (-84 to 127).
+constexpr int kScaleKeptAsGiven = 1000;
+
 // The decimal digits of a finite value: value = 0.d1d2d3... * 10^exponent,
 // at most 15 digits (all of them for an integer a double holds exactly), no
 // trailing zeros; digits empty for zero.
@@ -44,6 +48,24 @@ double multiply(double a, double b);
 // a + b, a - b or a * b ('+', '-', '*') of integers whose result leaves 64
 // bits, kept or refused as above.
 double wideIntegers(long long a, long long b, char op);
+
+// A total kept exact on the decimal digits of its terms (up to 38 digits):
+// a term taken off again leaves exactly what the others make, as a moving
+// window's sum needs. Zero bytes are the empty total (SQLite hands an
+// aggregate's state over zero-filled, aligned for 64 bits: the 128-bit
+// mantissa is kept as two halves).
+struct ExactTotal {
+  long long high;
+  unsigned long long low;
+  long long exponent;
+};
+// Adds or takes off a term; ORA-03001 when the total would need more digits.
+void addTerm(ExactTotal& total, double term, bool takeOff);
+void addIntegerTerm(ExactTotal& total, long long term, bool takeOff);
+// The total as add() keeps a result; `integer` set when it is one that fits
+// 64 bits.
+double totalValue(const ExactTotal& total);
+bool totalInteger(const ExactTotal& total, long long& integer);
 
 // MOD (the remainder of a truncated quotient, with the dividend's sign) and
 // REMAINDER (of the nearest quotient, an even one on a tie), exact on the

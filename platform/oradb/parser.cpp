@@ -1,5 +1,6 @@
 #include "platform/oradb/parser.h"
 
+#include <charconv>
 #include <set>
 
 #include "platform/oradb/engine.h"
@@ -724,33 +725,55 @@ class Parser {
   }
 
   // ROWS|RANGE bound, or ROWS|RANGE BETWEEN bound AND bound; an offset is a
-  // number literal (SQLite takes nothing else there).
+  // number literal (SQLite takes nothing else there). A frame that ends
+  // before it starts, or starts after the last row, is ORA-30486.
   std::string frame() {
-    std::string text = next().text;
+    const bool rows = next().text == "ROWS";
+    std::string text = rows ? "ROWS" : "RANGE";
     const bool between = acceptWord("BETWEEN");
-    text += between ? " BETWEEN " + frameBound() : " " + frameBound();
+    const auto [start, startText] = frameBound(rows);
+    text += between ? " BETWEEN " + startText : " " + startText;
+    int end = start;
     if (between) {
       expectWord("AND");
-      text += " AND " + frameBound();
+      const auto bound = frameBound(rows);
+      end = bound.first;
+      text += " AND " + bound.second;
     }
+    const bool valid = between ? start != kUnboundedFollowing && end != kUnboundedPreceding && start <= end
+                               : start <= kCurrentRow;
+    if (!valid) fail(30486, "invalid window aggregation group in the window specification");
     return text;
   }
 
-  std::string frameBound() {
+  // Frame bounds in the order of the rows they stand for.
+  enum FrameBound { kUnboundedPreceding, kPreceding, kCurrentRow, kFollowing, kUnboundedFollowing };
+
+  std::pair<int, std::string> frameBound(bool rows) {
     if (acceptWord("UNBOUNDED")) {
-      if (acceptWord("PRECEDING")) return "UNBOUNDED PRECEDING";
+      if (acceptWord("PRECEDING")) return {kUnboundedPreceding, "UNBOUNDED PRECEDING"};
       expectWord("FOLLOWING");
-      return "UNBOUNDED FOLLOWING";
+      return {kUnboundedFollowing, "UNBOUNDED FOLLOWING"};
     }
     if (acceptWord("CURRENT")) {
       expectWord("ROW");
-      return "CURRENT ROW";
+      return {kCurrentRow, "CURRENT ROW"};
     }
     if (peek().kind != TokenKind::Number) unsupported("window offset other than a number");
-    const std::string n = next().text;
-    if (acceptWord("PRECEDING")) return n + " PRECEDING";
+    std::string n = next().text;
+    // A physical offset counts whole rows; one beyond any table's rows
+    // reaches the partition's end.
+    if (rows) n = wholeRows(n);
+    if (acceptWord("PRECEDING")) return {kPreceding, n + " PRECEDING"};
     expectWord("FOLLOWING");
-    return n + " FOLLOWING";
+    return {kFollowing, n + " FOLLOWING"};
+  }
+
+  static std::string wholeRows(const std::string& literal) {
+    double value = 0;
+    std::from_chars(literal.data(), literal.data() + literal.size(), value);
+    if (!(value < 1e15)) return "1000000000000000";
+    return std::to_string(static_cast<long long>(value));
   }
 
   ExprPtr castExpression(std::size_t begin) {

@@ -25,13 +25,16 @@ struct Probes {
 
 // One execution's kept values of one sub-query.
 struct Cache {
-  // Enough for every distinct product of a company's extract; past it the
-  // sub-query simply runs for new values, so memory stays bounded.
+  // Enough for every distinct product of a company's extract; past either
+  // bound the sub-query simply runs for new values, so memory stays
+  // bounded by entries and by the bytes of their keys and values.
   static constexpr std::size_t kMaximumEntries = 16384;
+  static constexpr std::size_t kMaximumBytes = 4 << 20;
 
   Probes* probes = nullptr;
   std::unordered_map<std::string, sqlite3_value*> values;
   std::string scratch;  // the key being looked up, its buffer reused
+  std::size_t bytes = 0;  // of the kept keys and values
 
   ~Cache() {
     // The execution is over: probes it left unanswered (its evaluation
@@ -132,10 +135,17 @@ void keepFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   Probe* probe = takeProbe(ctx, argv[0], taken);
   if (probe == nullptr) return;
   Cache* cache = probe->cache;
-  if (cache != nullptr && cache->values.size() < Cache::kMaximumEntries) {
+  // The key, the value and about 64 bytes of the map's own per entry.
+  const std::size_t bytes = probe->key.size() + static_cast<std::size_t>(sqlite3_value_bytes(argv[1])) + 64;
+  if (cache != nullptr && cache->values.size() < Cache::kMaximumEntries &&
+      cache->bytes + bytes <= Cache::kMaximumBytes) {
     if (sqlite3_value* copy = sqlite3_value_dup(argv[1])) {
       auto [it, inserted] = cache->values.emplace(std::move(probe->key), copy);
-      if (!inserted) sqlite3_value_free(copy);
+      if (inserted) {
+        cache->bytes += bytes;
+      } else {
+        sqlite3_value_free(copy);
+      }
     }
   }
   sqlite3_result_value(ctx, argv[1]);

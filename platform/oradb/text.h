@@ -21,6 +21,13 @@ inline std::string lowerAscii(std::string s) {
   return s;
 }
 
+// The characters of UTF-8 text: its bytes that start one.
+inline std::size_t characterCount(const std::string& s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
 inline std::string join(const std::vector<std::string>& parts, const std::string& separator) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {

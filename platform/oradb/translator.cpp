@@ -27,7 +27,7 @@ using detail::unsupported;
 std::string quoteIdentifier(const std::string& name) {
   std::string out = "\"";
   for (char c : name) {
-    out += c;
+    out += c == '\0' ? ' ' : c;  // SQLite reads no NUL inside a name: a column named by its text shows a blank
     if (c == '"') out += '"';
   }
   return out + "\"";
@@ -36,10 +36,17 @@ std::string quoteIdentifier(const std::string& name) {
 std::string quoteText(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
+    if (c == '\0') {
+      // SQLite reads no NUL inside a literal: the text around it is joined
+      // to char(0).
+      out += "'||char(0)||'";
+      continue;
+    }
     out += c;
     if (c == '\'') out += '\'';
   }
-  return out + "'";
+  out += "'";
+  return text.find('\0') == std::string::npos ? out : "(" + out + ")";
 }
 
 std::string qualify(const std::vector<std::string>& names, Catalog& catalog) {
@@ -79,7 +86,9 @@ struct Source {
   std::string sqlAlias;
   std::vector<Column> columns;
   bool hasRowid = false;
-  std::set<std::string> joinedColumns;  // USING columns: named only unqualified, through the join
+  // USING and NATURAL join columns (true for NATURAL): named only
+  // unqualified, through the join.
+  std::map<std::string, bool> joinedColumns;
 };
 
 struct Scope {
@@ -338,9 +347,7 @@ class Translator {
           precision = 38;
           scale = 0;
         } else if (c.type == "FLOAT" || c.type.rfind("BINARY_", 0) == 0) {
-          scale = -2;  // kept as given
-        } else if (precision > 0 && scale < 0) {
-          scale = 0;
+          scale = numbers::kScaleKeptAsGiven;
         }
         return "ora_fit_number(" + value.sql + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
                ", " + column + ")";
@@ -413,6 +420,9 @@ class Translator {
         for (const Column& c : source->columns) {
           if (c.name != name) continue;
           if (source->joinedColumns.count(name) != 0) {
+            if (n.size() > 1 && source->joinedColumns.at(name)) {
+              fail(25155, "column used in NATURAL join cannot have qualifier");
+            }
             if (n.size() > 1) fail(25154, "column part of USING clause cannot have qualifier");
             continue;
           }
@@ -487,7 +497,10 @@ class Translator {
   // outer columns and nothing volatile, its value is kept per execution by
   // those columns' values (subquery_cache.h); otherwise `inner` as it is.
   Gen keptSubquery(const Correlation& c, Gen inner) {
-    if (!keepSubqueryValues_ || !c.keepable || c.keys.empty()) return inner;
+    // SQLite's functions take at most 127 arguments: a sub-query reading
+    // more outer columns than ora_sq_seen takes runs every time.
+    constexpr std::size_t kMostKeys = 126;
+    if (!keepSubqueryValues_ || !c.keepable || c.keys.empty() || c.keys.size() > kMostKeys) return inner;
     const std::string site = std::to_string(++subquerySites_);
     inner.sql = "CASE WHEN ora_sq_seen(" + site + ", " + join(c.keys, ", ") + ") THEN ora_sq_kept(" + site +
                 ")\nELSE ora_sq_keep(" + site + ", " + inner.sql + ") END";
@@ -500,7 +513,21 @@ class Translator {
     std::string name;
     std::string sqlName;
     std::vector<Column> columns;
+    std::size_t copies = 1;  // of query blocks SQLite makes for one reading (see readCommonTable)
   };
+
+  // SQLite copies a WITH query for each place that reads it, the queries
+  // it reads included: a chain of queries each reading the one before twice
+  // doubles at each step. The copies a statement makes are counted and
+  // bounded.
+  static constexpr std::size_t kMostCopies = 4096;
+
+  void readCommonTable(const CommonTableResult& table) {
+    copies_ += table.copies;
+    if (copies_ > kMostCopies) {
+      unsupported("WITH queries read more than " + std::to_string(kMostCopies) + " times in all");
+    }
+  }
 
   // WITH: each query named once, in the generated SQL as SQLite's own WITH,
   // visible to the queries after it and to the main query.
@@ -510,7 +537,11 @@ class Translator {
     std::vector<std::string> definitions;
     for (const CommonTable& table : s.with) {
       defining_.push_back(table.name);
+      const std::size_t enclosingCopies = copies_;
+      copies_ = 1;
       SelectResult r = select(*table.query, nullptr);
+      const std::size_t copies = copies_;
+      copies_ = enclosingCopies;
       defining_.pop_back();
       if (!table.columns.empty()) {
         if (table.columns.size() != r.columns.size()) {
@@ -518,7 +549,7 @@ class Translator {
         }
         for (std::size_t i = 0; i < r.columns.size(); ++i) r.columns[i].name = table.columns[i];
       }
-      CommonTableResult named{table.name, sqlAlias(table.name), r.columns};
+      CommonTableResult named{table.name, sqlAlias(table.name), r.columns, copies};
       definitions.push_back(quoteIdentifier(named.sqlName) + " AS (\n" + r.sql + "\n)");
       commonTables_.push_back(std::move(named));
     }
@@ -595,6 +626,14 @@ class Translator {
 
   // 1-based position of an ORDER BY item naming a result column (by number
   // or by name), 0 when it names none.
+  // True when a select list's "sql AS name" items hold `sql`.
+  static bool selectsSql(const std::vector<std::string>& items, const std::string& sql) {
+    return std::any_of(items.begin(), items.end(), [&](const std::string& item) {
+      return item.size() > sql.size() && item.compare(0, sql.size(), sql) == 0 &&
+             item.compare(sql.size(), 4, " AS ") == 0 && item.find(" AS ", sql.size() + 4) == std::string::npos;
+    });
+  }
+
   static int outputPosition(const Expr& e, const std::vector<Column>& columns) {
     if (e.kind == ExprKind::Number) {
       int n = 0;
@@ -695,6 +734,7 @@ class Translator {
 
     std::vector<const Expr*> conditions;
     std::string limit;
+    if (b.where) checkCondition(*b.where);
     const Expr* rownum = rownumLimit(b.where.get(), conditions, limit);
 
     SelectResult result;
@@ -734,6 +774,7 @@ class Translator {
       items.push_back(g.sql + " AS " + quoteIdentifier(c.sqlName));
       result.columns.push_back(c);
     }
+    if (result.columns.size() > 1000) fail(1792, "maximum number of columns in a table or view is 1000");
     nested_ = nullptr;
     const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
     if (aggregated && std::any_of(b.items.begin(), b.items.end(),
@@ -793,8 +834,11 @@ class Translator {
         } else {
           const int windows = windowsAllowed_;
           windowsAllowed_ = 1;
-          term = operand(expr(*item.expr, scope));
+          const Gen g = expr(*item.expr, scope);
           windowsAllowed_ = windows;
+          // Without duplicates, rows are ordered by what they show.
+          if (b.distinct && !selectsSql(items, g.sql)) fail(1791, "not a SELECTed expression");
+          term = operand(g);
         }
         parts.push_back(term + direction(item));
       }
@@ -959,7 +1003,8 @@ class Translator {
       if (item.natural || !item.usingColumns.empty()) {
         const std::vector<std::string> columns =
             item.natural ? commonColumns(scope, leftBegin, rightBegin) : item.usingColumns;
-        sql += columns.empty() ? " ON 1 = 1" : " ON " + joinUsing(item.join, columns, scope, leftBegin, rightBegin);
+        sql += columns.empty() ? " ON 1 = 1"
+                               : " ON " + joinUsing(item.join, columns, item.natural, scope, leftBegin, rightBegin);
       }
       return sql;
     }
@@ -972,6 +1017,7 @@ class Translator {
       unsupported("recursive WITH clause");
     }
     if (const CommonTableResult* named = commonTable(item.names)) {
+      readCommonTable(*named);
       SelectResult r;
       r.columns = named->columns;
       scope.sources.push_back(derivedSource(r, item.alias.empty() ? named->name : item.alias));
@@ -1032,8 +1078,8 @@ class Translator {
   // JOIN ... USING (columns): each column equal on both sides; afterwards
   // the column is named without qualifier and stands for the left side's
   // value (the right side's in a RIGHT JOIN, the one present in a FULL JOIN).
-  std::string joinUsing(JoinKind kind, const std::vector<std::string>& columns, Scope& scope, std::size_t leftBegin,
-                        std::size_t rightBegin) {
+  std::string joinUsing(JoinKind kind, const std::vector<std::string>& columns, bool natural, Scope& scope,
+                        std::size_t leftBegin, std::size_t rightBegin) {
     Source joined;
     joined.sqlAlias = sqlAlias("using");
     std::vector<std::string> conditions;
@@ -1049,8 +1095,8 @@ class Translator {
                                               : l.sql;
       harmonise(l, r);
       conditions.push_back(operand(l) + collation(l, r) + " = " + operand(r));
-      leftSource->joinedColumns.insert(name);
-      rightSource->joinedColumns.insert(name);
+      leftSource->joinedColumns[name] = natural;
+      rightSource->joinedColumns[name] = natural;
       joined.columns.push_back(c);
     }
     // Listed first by SELECT *, as Oracle lists them.
@@ -1069,7 +1115,35 @@ class Translator {
 
   // --- expressions -----------------------------------------------------------
 
-  std::string condition(const Expr& e, const Scope& scope) { return expr(e, scope).sql; }
+  std::string condition(const Expr& e, const Scope& scope) {
+    checkCondition(e);
+    return expr(e, scope).sql;
+  }
+
+  // A WHERE, HAVING or ON clause holds a condition: a value alone (WHERE 1)
+  // is ORA-00920.
+  static void checkCondition(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::And:
+      case ExprKind::Or:
+      case ExprKind::Not:
+        for (const ExprPtr& a : e.args) checkCondition(*a);
+        return;
+      case ExprKind::Compare:
+      case ExprKind::IsNull:
+      case ExprKind::Like:
+      case ExprKind::Between:
+      case ExprKind::InList:
+      case ExprKind::InSelect:
+      case ExprKind::Exists:
+      case ExprKind::Quantified: return;
+      case ExprKind::Function:
+        if (e.names.size() == 1 && e.names[0] == "REGEXP_LIKE") return;
+        break;
+      default: break;
+    }
+    fail(920, "invalid relational operator");
+  }
 
   // Text view of a value for text operations: dates become text in the
   // session's date format (numbers are turned into text by the functions).
@@ -1344,7 +1418,7 @@ class Translator {
         const bool integer = target.type == "INTEGER";
         if (target.precision > 0 || integer) {
           const int precision = integer ? 38 : target.precision;
-          const int scale = integer ? 0 : std::max(target.scale, 0);
+          const int scale = integer ? 0 : target.scale;
           out = typed("ora_fit_number(" + n.sql + ", " + std::to_string(precision) + ", " + std::to_string(scale) +
                           ", NULL)",
                       ValueType::Number);
@@ -1404,6 +1478,10 @@ class Translator {
     const Gen r = expr(*e.args[1], scope);
     ValueType type = ValueType::Number;
     const char op = e.text[0];
+    if (op == '+' && l.type == ValueType::Date && r.type == ValueType::Date) fail(975, "date + date not allowed");
+    if (op == '-' && l.type == ValueType::Date && r.type == ValueType::Date) {
+      return typed("ora_date_diff(" + l.sql + ", " + r.sql + ")", ValueType::Number);
+    }
     if (op == '+' && (l.type == ValueType::Date || r.type == ValueType::Date)) type = ValueType::Date;
     if (op == '-' && l.type == ValueType::Date && r.type != ValueType::Date) type = ValueType::Date;
     if ((op == '*' || op == '/') && (l.type == ValueType::Date || r.type == ValueType::Date)) {
@@ -1531,7 +1609,7 @@ class Translator {
   // NULLs in the window's ORDER BY. Oracle computes them after WHERE, GROUP
   // BY and HAVING, so only the select list and ORDER BY may hold them.
   Gen analytic(const Expr& e, const Scope& scope) {
-    if (windowsAllowed_ == 0) fail(30483, "window  functions are not allowed here");
+    if (windowsAllowed_ != 1) fail(30483, "window  functions are not allowed here");
     const std::string name = e.names.size() == 1 ? e.names[0] : join(e.names, ".");
     const Window& w = *e.over;
     const bool ranking = name == "ROW_NUMBER" || name == "RANK" || name == "DENSE_RANK";
@@ -1547,6 +1625,8 @@ class Translator {
     } else if (offset) {
       arity(e, 1, 3);
       args = arguments(e, scope);
+      // The offset counts rows forward from one (ORA-01428 below that).
+      if (args.size() > 1) args[1] = typed("ora_row_offset(" + args[1].sql + ")", ValueType::Number);
       if (args.size() == 3) args[2] = convertTo(args[2], args[0].type);
     } else if (!(name == "COUNT" && e.star)) {
       arity(e, 1, 1);
@@ -1559,9 +1639,17 @@ class Translator {
     std::vector<std::string> order;
     for (const OrderItem& item : w.orderBy) order.push_back(operand(expr(*item.expr, scope)) + direction(item));
     if (!order.empty()) clauses.push_back("ORDER BY " + join(order, ", "));
+    if (w.frame.rfind("RANGE", 0) == 0 && w.orderBy.size() > 1 &&
+        (w.frame.find(" PRECEDING") != std::string::npos || w.frame.find(" FOLLOWING") != std::string::npos) &&
+        w.frame.find_first_of("0123456789") != std::string::npos) {
+      // A logical offset measures one sort key.
+      fail(30486, "invalid window aggregation group in the window specification");
+    }
     if (!w.frame.empty()) clauses.push_back(w.frame);
     windowsAllowed_ = 1;
-    const std::string function = name == "SUM" ? "ora_window_sum" : detail::lowerAscii(name);
+    const std::string function = name == "SUM"   ? "ora_window_sum"
+                                 : name == "AVG" ? "ora_window_avg"
+                                                 : detail::lowerAscii(name);
     const std::string call = name == "COUNT" && e.star ? "count(*)" : this->call(function, args);
     const ValueType type = offset || name == "MIN" || name == "MAX" ? args[0].type : ValueType::Number;
     Gen g = typed(call + " OVER (" + join(clauses, " ") + ")", type);
@@ -1629,7 +1717,10 @@ class Translator {
           a = nestedArgument(*e.args[0], scope);
         } else {
           ++scope.aggregateDepth;
+          const int windows = windowsAllowed_;
+          windowsAllowed_ = windows == 0 ? 0 : 2;  // an aggregate's argument holds no window function
           a = expr(*e.args[0], scope);
+          windowsAllowed_ = windows;
           --scope.aggregateDepth;
         }
         const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
@@ -1647,7 +1738,7 @@ class Translator {
         {"REGEXP_INSTR", {2, 7}}, {"REGEXP_REPLACE", {2, 6}}, {"REGEXP_COUNT", {2, 4}}};
     static const std::map<std::string, std::pair<std::size_t, std::size_t>> kNumber = {
         {"ABS", {1, 1}}, {"MOD", {2, 2}}, {"SIGN", {1, 1}}, {"CEIL", {1, 1}}, {"FLOOR", {1, 1}},
-        {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"TO_NUMBER", {1, 3}}};
+        {"POWER", {2, 2}}, {"REMAINDER", {2, 2}}, {"SQRT", {1, 1}}, {"TO_NUMBER", {1, 3}}};
     if (auto it = kText.find(name); it != kText.end()) {
       arity(e, it->second.first, it->second.second);
       const bool numeric = name == "INSTR" || name == "LENGTH" || name == "REGEXP_INSTR" || name == "REGEXP_COUNT";
@@ -1826,8 +1917,11 @@ class Translator {
   int subquerySites_ = 0;
   bool aggregates_ = false;
   int definerRights_ = 0;
-  int windowsAllowed_ = 0;  // analytic functions and ROWNUM's numbering may be written here
+  // Analytic functions and ROWNUM's numbering may be written here (1), or
+  // ROWNUM's numbering alone (2: in an aggregate's argument).
+  int windowsAllowed_ = 0;
   std::vector<CommonTableResult> commonTables_;
+  std::size_t copies_ = 0;  // query blocks SQLite copies for the WITH queries read so far
   std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one
   struct NestedAggregates {
     std::string alias;               // the inner query's

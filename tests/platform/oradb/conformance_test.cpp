@@ -482,6 +482,98 @@ const Category kCategories[] = {
          {"select count(*) from dual where 1 != 1 having 1 = 1", "0"},
          {"select 'x' from dual having 1 = 0", "<no row>"},
      }},
+    {"DateDifferences", '.', ',',
+     {
+         {"select (to_date('2024-03-05 08:00','YYYY-MM-DD HH24:MI') - to_date('2024-03-05 00:00','YYYY-MM-DD HH24:MI'))"
+          " * 24 from dual",
+          "8"},
+         {"select (to_date('2024-03-05 00:00:01','YYYY-MM-DD HH24:MI:SS') - date '2024-03-05') * 86400 from dual", "1"},
+         {"select (to_date('2024-03-05 16:00','YYYY-MM-DD HH24:MI') - date '2024-03-06') * 24 * 60 from dual", "-480"},
+         {"select to_date('2024-03-05 16:00','YYYY-MM-DD HH24:MI') - date '2024-03-06' from dual", "-0.333333333333333"},
+         {"select (hired - date '1981-01-01') * 24 from s.emp where empno = 6", "1200"},
+         {"select date '2024-03-05' + date '2024-03-06' from dual", "ORA-00975: date + date not allowed"},
+         {"select hired + hired from s.emp", "ORA-00975: date + date not allowed"},
+     }},
+    {"MovingWindows", '.', ',',
+     {
+         {"select sum(v) over (order by i rows 1 preceding) from (select 1 i, 1234567890123.45 v from dual "
+          "union all select 2, .001 from dual union all select 3, 0 from dual) order by i",
+          "1234567890123.45 / 1234567890123.45 / 0.001"},
+         {"select a from (select i, avg(v) over (order by i rows 1 preceding) a from (select 1 i, 123456789012345 v "
+          "from dual union all select 2, .001 from dual union all select 3, 3 from dual)) where i = 3",
+          "1.5005"},
+         {"select sum(v) over (order by i rows between 1 preceding and 1 following) from (select 1 i, 1e13 v "
+          "from dual union all select 2, .5 from dual union all select 3, .25 from dual union all select 4, 0 "
+          "from dual) order by i",
+          "10000000000000.5 / 10000000000000.8 / 0.75 / 0.25"},
+     }},
+    {"NegativeScales", '.', ',',
+     {
+         {"create table s.ns (a number(5,-2), b number(3,-1))\ninsert into s.ns values (123.456, 1234)\n"
+          "select a||' '||b from s.ns",
+          "100 1230"},
+         {"create table s.ns (a number(5,-2))\ninsert into s.ns values (9999999)\nselect a from s.ns",
+          "ORA-01438: value larger than specified precision allowed for this column"},
+         {"select cast(123.456 as number(5,-2)) from dual", "100"},
+         {"select cast(-151 as number(2,-2)) from dual", "-200"},
+     }},
+    {"OracleRegularExpressionSyntax", '.', ',',
+     {
+         // A back-reference is one digit: \10 is \1 and then 0.
+         {"select regexp_count('aa0 aa', '(a)\\10') from dual", "1"},
+         {"select regexp_substr('abcdefghijj', '(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10') from dual", "<null>"},
+         {"select regexp_count('ab', '(a)\\99999') from dual", "ORA-12727: invalid back reference in regular expression"},
+         {"select regexp_count('ab', '\\1(a)') from dual", "ORA-12727: invalid back reference in regular expression"},
+         // A quantifier after a quantifier repeats what the first one made.
+         {"select count(*) from dual where regexp_like('aab', '^a++ab$')", "1"},
+         {"select regexp_substr('xaab', 'a{1}{2}b') from dual", "aab"},
+         {"select regexp_substr('xaaab', 'a*+ab') from dual", "aaab"},
+         // A bracket expression outside brackets is a list of characters.
+         {"select regexp_count('upper', '[:upper:]') from dual", "5"},
+         {"select regexp_replace('a:b', '[:]', '-') from dual", "a-b"},
+         // Perl's syntax is not Oracle's.
+         {"select regexp_count('A', '( ?i)a', 1, 'x') from dual", "0"},
+         {"select regexp_count('ab', 'a(*ACCEPT)b') from dual", "0"},
+         {"select regexp_replace('a+b', '+', '-') from dual", "a-b"},
+         // Backtracking without end is bounded; this one answers.
+         {"select regexp_count(rpad('a', 22, 'a')||'b', '(a+)+$') from dual", "0"},
+     }},
+    {"SpelledNumbers", '.', ',',
+     {
+         {"select to_char(date '2024-03-21','Ddsp') from dual", "Twenty-One"},
+         {"select to_char(to_date('4321','J'),'Jsp') from dual", "Four Thousand Three Hundred Twenty-One"},
+         {"select to_char(date '2024-03-21','Ddspth') from dual", "Twenty-First"},
+         {"select to_char(to_date('4321','J'),'jsp') from dual", "four thousand three hundred twenty-one"},
+     }},
+    {"Refusals", '.', ',',
+     {
+         {"select 1 from dual where 1", "ORA-00920: invalid relational operator"},
+         {"select count(*) from s.emp where sal", "ORA-00920: invalid relational operator"},
+         {"select distinct ename from s.emp order by sal", "ORA-01791: not a SELECTed expression"},
+         {"select distinct deptno from s.emp order by deptno", "10 / 20 / 30 / <null>"},
+         {"select lag(ename, -1) over (order by empno) from s.emp", "ORA-01428: argument '-1' is out of range"},
+         {"select lead(ename, -2) over (order by empno) from s.emp", "ORA-01428: argument '-2' is out of range"},
+         {"select to_char(date '2024-03-05', rpad('MONTH', 4000, 'MONTH')) from dual",
+          "ORA-01801: date format is too long for internal buffer"},
+         {"select sum(row_number() over (order by empno)) from s.emp",
+          "ORA-30483: window  functions are not allowed here"},
+         {"select sum(sal) over (order by sal, empno range 1 preceding) from s.emp",
+          "ORA-30486: invalid window aggregation group in the window specification"},
+     }},
+    {"Answers", '.', ',',
+     {
+         {"select to_char(to_date('05/03/1999','DD/MM/YY'),'YYYY-MM-DD') from dual", "1999-03-05"},
+         {"select to_char(to_date('05/03/1949','DD/MM/RR'),'YYYY-MM-DD') from dual", "1949-03-05"},
+         {"select to_char(to_date('05/03/99','DD/MM/RRRR'),'YYYY-MM-DD') from dual", "1999-03-05"},
+         {"select to_char(to_date('2024-03-05','YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS') from dual",
+          "2024-03-05 00:00:00"},
+         {"select to_char(to_date('2024-03-05 13','YYYY-MM-DD HH24:MI:SS'),'YYYY-MM-DD HH24:MI:SS') from dual",
+          "2024-03-05 13:00:00"},
+         {"select sqrt(16)||' '||sqrt(2.25)||' '||sqrt(0) from dual", "4 1.5 0"},
+         {"select sqrt(2) from dual", "1.4142135623731"},
+         {"select sqrt(-1) from dual", "ORA-01428: argument '-1' is out of range"},
+         {"select d.deptno from s.dept d natural join s.emp e", "ORA-25155: column used in NATURAL join cannot have qualifier"},
+     }},
 };
 
 struct Case {

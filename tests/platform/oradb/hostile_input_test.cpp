@@ -22,6 +22,23 @@ std::string nestedScalarSubqueries(int depth) {
   return "select " + query + " from dual";
 }
 
+std::string numberedList(const std::string& before, int count, const std::string& after, const std::string& between) {
+  std::string out;
+  for (int i = 1; i <= count; ++i) out += (i > 1 ? between : "") + before + std::to_string(i) + after;
+  return out;
+}
+
+// WITH q1 AS (...), q2 AS (select from q1 twice), ...: each query reads the
+// one before it twice.
+std::string doublingWithChain(int levels) {
+  std::string sql = "with q0 as (select rpad('x', 1000, 'x') v from dual)";
+  for (int i = 1; i <= levels; ++i) {
+    sql += ", q" + std::to_string(i) + " as (select a.v from q" + std::to_string(i - 1) + " a, q" +
+           std::to_string(i - 1) + " b)";
+  }
+  return sql + " select count(*) from q" + std::to_string(levels);
+}
+
 struct Hostile {
   const char* name;
   std::string sql;
@@ -107,6 +124,60 @@ const Hostile kCases[] = {
      "ORA-01848: day of year must be between 1 and 365 (366 for leap year)"},
     // Long number masks show the value's digits, not a double's noise.
     {"TwentyPlacesOfOneTenth", "select to_char(0.1,'FM0D99999999999999999999') from dual", "0.1"},
+    // SQLite's limits become Oracle's errors, or are lifted.
+    {"TwoThousandAndOneColumns", "select " + numberedList("", 2001, "", ", ") + " from dual",
+     "ORA-01792: maximum number of columns in a table or view is 1000"},
+    {"AThousandColumns", "select " + numberedList("", 1000, "", ", ") + " from dual", "1"},
+    {"FiveHundredAndOneUnionTerms", numberedList("select ", 501, " from dual", " union all "),
+     "ORA-03001: unimplemented feature: a compound query of more than 500 queries"},
+    {"AJoinOfSixtyFiveTables", "select count(*) from " + numberedList("dual d", 65, "", ", "),
+     "ORA-03001: unimplemented feature: a join of more than 64 tables"},
+    {"GreatestOfTwoHundredArguments", "select greatest(" + numberedList("", 200, "", ", ") + ") from dual",
+     "ORA-00939: too many arguments for function"},
+    {"ListaggWithSeventyKeys",
+     "select listagg(dummy) within group (order by " + numberedList("", 70, "", ", ") + ") from dual",
+     "ORA-00939: too many arguments for function"},
+    {"AWithChainReadingEachQueryTwiceTenTimes", doublingWithChain(10), "1"},
+    {"AWithChainReadingEachQueryTwiceSeventeenTimes", doublingWithChain(17),
+     "ORA-03001: unimplemented feature: WITH queries read more than 4096 times in all"},
+    {"ASubqueryReadingAHundredAndTwentySevenOuterColumns",
+     "select (select count(*) from dual where " + numberedList("o.c", 127, " = 1", " and ") + ") from (select " +
+         numberedList("1 c", 127, "", ", ") + " from dual) o",
+     "1"},
+    {"ANulInAStringLiteral", "select length('a" + std::string(1, '\0') + "b') from dual", "3"},
+    // A text literal holds at most 4000 bytes, a date format included.
+    {"ADateFormatOfAMegabyte", "alter session set nls_date_format = '" + std::string(1 << 20, 'Y') + "'",
+     "ORA-01704: string literal too long"},
+    {"ALiteralOfFourThousandBytes", "select length('" + std::string(4000, 'x') + "') from dual", "4000"},
+    // Window frames Oracle answers or refuses with its own error.
+    {"AFractionalRowsOffset",
+     "select sum(x) over (order by x rows 1.5 preceding) from (select 1 x from dual union all select 2 from dual) "
+     "order by 1 desc",
+     "3"},
+    {"AHugeRowsOffset", "select sum(1) over (order by 1 rows 1e30 preceding) from dual", "1"},
+    {"AFrameEndingBeforeItStarts", "select sum(1) over (order by 1 rows between current row and 1 preceding) from dual",
+     "ORA-30486: invalid window aggregation group in the window specification"},
+    {"AFrameStartingAfterTheLastRow", "select sum(1) over (order by 1 rows unbounded following) from dual",
+     "ORA-30486: invalid window aggregation group in the window specification"},
+    // Regular expressions: Oracle's errors, and backtracking bounded.
+    {"APatternOfAQuantifierAlone", "select regexp_count('a+', '+') from dual", "1"},
+    {"APatternEndingInABackslash", "select regexp_count('a\\', 'a\\') from dual", "1"},
+    {"BacktrackingBeyondTheBound", "select regexp_count(rpad('a', 3999, 'a')||'b', '(a+)+$') from dual",
+     "ORA-03001: unimplemented feature: regular expression match backtracking more than 100000000 times"},
+    {"AnIntervalBeyondTheLargest", "select regexp_count('a', 'a{1,99999}') from dual",
+     "ORA-12732: invalid interval value in regular expression"},
+    {"FourThousandMatchesCounted", "select regexp_count(rpad('a', 4000, 'a'), 'a') from dual", "4000"},
+    // LISTAGG stops as soon as its text passes 4000 characters.
+    {"ListaggOfHalfAMillionRows",
+     "with t as (select 1 x from dual union all select 2 from dual union all select 3 from dual), "
+     "r as (select 'x' v from " + numberedList("t t", 12, "", ", ") + ") select listagg(v) within group (order by v) "
+     "from r",
+     "ORA-01489: result of string concatenation is too long"},
+    // The ISO year before 1 is spelled without a sign.
+    {"TheSpelledIsoYearBeforeOne",
+     "select count(*) from dual where to_char(date '0001-07-01' - 100000, 'IYYYSP') = "
+     "to_char(date '0001-07-01' - 100000, 'YYYYSP')",
+     "1"},
     {"TwentyPlacesOfOneThird", "select to_char(1/3,'FM0D99999999999999999999') from dual", "0.333333333333333"},
 };
 

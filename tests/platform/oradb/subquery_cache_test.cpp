@@ -65,6 +65,17 @@ TEST_F(KeptSubqueries, ASubqueryFindingSeveralRowsStillFails) {
             "ORA-01427: single-row subquery returns more than one row");
 }
 
+// Keys of 4000 bytes fill the cache's bytes long before its entries: past
+// that bound the sub-query runs for each new key and still answers.
+TEST_F(KeptSubqueries, PastItsBoundInBytesTheCacheStillAnswers) {
+  run("create table s.d (n number(1))");
+  for (int n = 0; n < 10; ++n) run("insert into s.d values (" + std::to_string(n) + ")");
+  EXPECT_EQ(scalar("select count(*) from (select (select count(*) from dual where substr(k, 1, 4) = "
+                   "a||b||c||d) hit from (select a.n a, b.n b, c.n c, d.n d, rpad(a.n||b.n||c.n||d.n, 4000, 'x') k "
+                   "from s.d a, s.d b, s.d c, s.d d)) where hit = 1"),
+            "10000");
+}
+
 // Values that may change from call to call, and statements that write,
 // run the sub-query every time.
 TEST_F(KeptSubqueries, VolatileSubqueriesAndWritesAreNotKept) {

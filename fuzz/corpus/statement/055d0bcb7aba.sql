@@ -1,0 +1,1 @@
+select distinct name from s.t order by amount

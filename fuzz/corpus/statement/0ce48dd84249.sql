@@ -1,0 +1,1 @@
+select id, sum(amount) over (order by id rows 1 preceding), avg(amount) over (order by id rows between 1 preceding and 1 following) from s.t

@@ -1,0 +1,1 @@
+select sum(amount) over (order by id rows between current row and 1 preceding) from s.t

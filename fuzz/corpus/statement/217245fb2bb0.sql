@@ -1,0 +1,1 @@
+select id, name from s.t natural join s.t

@@ -1,0 +1,1 @@
+select sum(amount) over (order by id, name range 1 preceding) from s.t

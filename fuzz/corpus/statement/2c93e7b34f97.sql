@@ -1,0 +1,1 @@
+select count(*) over (order by id rows 2.5 preceding), max(day) over (order by id rows 1e30 preceding) from s.t

@@ -1,0 +1,1 @@
+select (select sum(u.amount) from s.t u where u.id <= t.id and (select count(*) from s.t w where w.code = u.code) > 0) from s.t t

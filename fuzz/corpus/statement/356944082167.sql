@@ -1,0 +1,1 @@
+select listagg(id) within group (order by 1, 2, 3, 4, 5, 6, 7, 8, 9, 10) from s.t

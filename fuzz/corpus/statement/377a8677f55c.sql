@@ -1,0 +1,1 @@
+select lag(name, 2, 'x') over (order by day nulls first), lead(amount, -1) over (order by id) from s.t

@@ -1,0 +1,1 @@
+select (select count(*) from s.t u where u.name = rpad(t.name, 4000, t.name)) from s.t t, s.t a, s.t b

@@ -1,0 +1,1 @@
+select to_char(day, rpad('MONTH', 4000, 'MONTH')) from s.t

@@ -1,0 +1,1 @@
+with a as (select id, amount from s.t), b as (select x.id from a x, a y where x.id = y.id) select count(*) from b

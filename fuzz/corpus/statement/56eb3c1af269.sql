@@ -1,0 +1,1 @@
+select code, listagg(rpad(name, 1000, '*'), '-') within group (order by id) from s.t, s.t u group by code

@@ -1,0 +1,1 @@
+with q0 as (select 1 v from dual), q1 as (select a.v from q0 a, q0 b), q2 as (select a.v from q1 a, q1 b) select count(*) from q2

@@ -1,0 +1,1 @@
+select to_char(day, 'Day DD Month YYYY', 'NLS_DATE_LANGUAGE = ''BRAZILIAN PORTUGUESE'''), to_char(amount, '9G999D99', 'NLS_NUMERIC_CHARACTERS = '',.''') from s.t

@@ -1,0 +1,1 @@
+select cast(amount as number(5,-2)), cast(123.456 as number(3,-1)), sqrt(amount), sqrt(-1) from s.t

@@ -1,0 +1,1 @@
+select listagg(name, ', ') within group (order by amount desc nulls last, id) from s.t

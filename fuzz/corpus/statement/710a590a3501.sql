@@ -1,0 +1,1 @@
+select regexp_replace('abc', '[[=a=]-[.c.]]^$*+?', 'x', 2), regexp_count('ab', '\1(a)') from dual

@@ -1,0 +1,1 @@
+select to_date('05/03/1999', 'DD/MM/YY'), to_date('2024-03-05', 'YYYY-MM-DD HH24:MI:SS'), to_date('05/03/99', 'DD/MM/RRRR') from dual

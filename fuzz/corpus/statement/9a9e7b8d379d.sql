@@ -1,0 +1,1 @@
+select regexp_count('aa0 aa', '(a)\10'), regexp_substr('xaab', 'a{1}{2}b'), regexp_count('upper', '[:upper:]') from dual

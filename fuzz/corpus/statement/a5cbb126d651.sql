@@ -1,0 +1,1 @@
+select regexp_replace(name, '([[:alpha:]]+)|(\d)', '<\1\2>', 1, 0, 'i') from s.t

@@ -1,0 +1,1 @@
+select id, (select max(u.name) from s.t u where u.code = t.code and u.amount = t.amount) from s.t t, s.t v order by 1

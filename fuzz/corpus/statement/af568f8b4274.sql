@@ -1,0 +1,1 @@
+select (to_date('2024-03-05 08:00', 'YYYY-MM-DD HH24:MI') - day) * 24 * 60 * 60, day + day from s.t

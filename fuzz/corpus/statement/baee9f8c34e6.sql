@@ -1,0 +1,1 @@
+select regexp_instr('a+b\c', '+\\', 1, 1, 1, 'x'), regexp_like('A', '( ?i)a', 'x') from dual

@@ -1,0 +1,1 @@
+select count(*) from s.t a, s.t b, s.t c where a.id = b.id(+) and b.code = c.code(+)

@@ -1,0 +1,1 @@
+select id, sum(big) over (partition by code order by id range between unbounded preceding and current row) from s.t

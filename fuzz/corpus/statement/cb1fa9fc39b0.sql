@@ -1,0 +1,1 @@
+select rank() over (order by amount desc), dense_rank() over (partition by code order by day) from s.t

@@ -1,0 +1,1 @@
+select t.id from s.t natural join s.t t

@@ -1,0 +1,1 @@
+with t (x, y) as (select id, name from s.t) select y from t where x > 1 order by x desc nulls first

@@ -1,0 +1,1 @@
+select * from s.t a full join s.t b on a.amount > b.amount cross join dual

@@ -1,0 +1,1 @@
+select to_char(-1234.5678, 'FM9G990D00MIEEEE'), to_char(big, 'XXXXXXXX') from s.t

@@ -1,0 +1,1 @@
+select regexp_substr('<a><b>', '<.+?>', 1, 2), regexp_count(rpad('ab', 4000, 'ab'), 'b*?a{0,3}?') from dual

@@ -1,0 +1,1 @@
+select a.id, b.name from s.t a join s.t b on a.id = b.id + 1 left join s.t c using (id) order by 1

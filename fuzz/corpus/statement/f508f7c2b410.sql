@@ -1,0 +1,1 @@
+select to_char(date '0001-01-01' - 100000, 'IYSP SYYYY IYYY IW Ddspth Jsp') from dual

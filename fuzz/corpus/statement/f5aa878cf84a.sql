@@ -1,0 +1,1 @@
+select regexp_count(rpad('a', 30, 'a')||'b', '(a+)+$') from dual

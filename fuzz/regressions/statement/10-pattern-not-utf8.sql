@@ -1,0 +1,1 @@
+select regexp_count(')) from ab', 'a{Ð‚„Ñ}b'), regexp_count('upper', '[:upper:]') from dual

@@ -1,0 +1,1 @@
+select substr('abora_sq_seen(¾def',-0) from dual
