@@ -78,6 +78,16 @@ int runInteractive(ProcessObjects& objects) {
   return objects.periodo->vEmpresasComFalha == 0 ? kExitSucesso : kExitEmpresaComFalha;
 }
 
+// An optional entry of the configuration file, read as the server name is:
+// an unreadable file or entry reads as empty.
+std::string readOptionalEntry(const std::string& executableFolder, const char* section, const char* key) {
+  try {
+    return rtl::readProfileString(executableFolder + kConfigurationFile, section, key, "");
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::string readServerName(const std::string& executableFolder) {
@@ -98,20 +108,11 @@ std::string readServerName(const std::string& executableFolder) {
 }
 
 std::string readOdbcConnectionString(const std::string& executableFolder) {
-  try {
-    return rtl::readProfileString(executableFolder + kConfigurationFile, "Banco Dados", "ODBC", "");
-  } catch (...) {
-    return {};  // read as the server name is: an unreadable entry is empty
-  }
+  return readOptionalEntry(executableFolder, "Banco Dados", "ODBC");
 }
 
 int readRecuperarDias(const std::string& executableFolder) {
-  std::string text;
-  try {
-    text = rtl::readProfileString(executableFolder + kConfigurationFile, "Agendamento", "Recuperar Dias", "");
-  } catch (...) {
-    text.clear();  // read as the server name is: an unreadable entry is empty
-  }
+  const std::string text = readOptionalEntry(executableFolder, "Agendamento", "Recuperar Dias");
   if (text.empty()) return 0;
   int dias = -1;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dias);

@@ -624,8 +624,6 @@ class Translator {
     return d + (nulls == OrderItem::Nulls::First ? " NULLS FIRST" : " NULLS LAST");
   }
 
-  // 1-based position of an ORDER BY item naming a result column (by number
-  // or by name), 0 when it names none.
   // True when a select list's "sql AS name" items hold `sql`.
   static bool selectsSql(const std::vector<std::string>& items, const std::string& sql) {
     return std::any_of(items.begin(), items.end(), [&](const std::string& item) {
@@ -634,6 +632,8 @@ class Translator {
     });
   }
 
+  // 1-based position of an ORDER BY item naming a result column (by number
+  // or by name), 0 when it names none.
   static int outputPosition(const Expr& e, const std::vector<Column>& columns) {
     if (e.kind == ExprKind::Number) {
       int n = 0;
