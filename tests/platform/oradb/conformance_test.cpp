@@ -1,26 +1,10 @@
-// Conformance with Oracle, by category: each row is a statement and the
-// answer Oracle's SQL Language Reference documents for it. Text results are
-// shown between [ ] so that the blanks of a format model count. A row's
-// statements are separated by line breaks; the answer is the last one's
-// rows joined by " / " (fields by "|"), or the first error.
-#include <gtest/gtest.h>
-
-#include "tests/platform/oradb/test_support.h"
+// Conformance rows of the engine's core: formats, conversions, comparisons,
+// joins, WITH, analytics, expressions, regular expressions, sessions and
+// the statements Oracle refuses.
+#include "tests/platform/oradb/conformance.h"
 
 namespace oradb::testing {
 namespace {
-
-struct Row {
-  const char* sql;
-  const char* expected;  // the rows, or the ORA- message the statement fails with
-};
-
-struct Category {
-  const char* name;
-  char decimal;  // the session's decimal and group characters
-  char group;
-  std::vector<Row> rows;
-};
 
 const Category kCategories[] = {
     {"NumberFormats", '.', ',',
@@ -576,72 +560,7 @@ const Category kCategories[] = {
      }},
 };
 
-struct Case {
-  const Category* category;
-  const Row* row;
-  std::size_t index;
-};
-
-std::vector<Case> allCases() {
-  std::vector<Case> cases;
-  for (const Category& c : kCategories) {
-    for (std::size_t i = 0; i < c.rows.size(); ++i) cases.push_back({&c, &c.rows[i], i + 1});
-  }
-  return cases;
-}
-
-void PrintTo(const Case& c, std::ostream* os) { *os << c.row->sql; }
-
-class Conformance : public EngineTest, public ::testing::WithParamInterface<Case> {
- protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    run("create table s.c (code char(3), name varchar2(3), defaulted char(3) default 'B')");
-    run("insert into s.c (code, name) values ('A', 'A')");
-    run("create table s.dept (deptno number(2) primary key, dname varchar2(14))");
-    for (const char* d : {"10, 'ACCOUNTING'", "20, 'RESEARCH'", "30, 'SALES'", "40, 'OPERATIONS'"}) {
-      run(std::string("insert into s.dept values (") + d + ")");
-    }
-    run("create table s.emp (empno number(4) primary key, ename varchar2(10) not null, deptno number(2), "
-        "sal number(7,2), mgr number(4), hired date)");
-    for (const char* e : {"1, 'KING', 10, 5000, null, date '1981-11-17'", "2, 'CLARK', 10, 2450, 1, date '1981-06-09'",
-                          "3, 'JONES', 20, 2975, 1, date '1981-04-02'", "4, 'SCOTT', 20, 3000, 3, date '1987-04-19'",
-                          "5, 'FORD', 20, 3000, 3, date '1981-12-03'", "6, 'ALLEN', 30, 1600, 1, date '1981-02-20'",
-                          "7, 'WARD', 30, 1250, 6, date '1981-02-22'", "8, 'MILLER', null, 1300, 2, date '1982-01-23'"}) {
-      run(std::string("insert into s.emp values (") + e + ")");
-    }
-  }
-
-  // The last statement's rows joined by " / ", or the first error.
-  std::string answer(const std::string& statements) {
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start <= statements.size();) {
-      std::size_t end = statements.find('\n', start);
-      if (end == std::string::npos) end = statements.size();
-      lines.push_back(statements.substr(start, end - start));
-      start = end + 1;
-    }
-    for (const std::string& line : lines) {
-      const std::string failure = error(line);
-      if (!failure.empty()) return failure;
-    }
-    std::string out;
-    for (const std::string& row : rows(lines.back())) out += (out.empty() ? "" : " / ") + row;
-    return out.empty() ? "<no row>" : out;
-  }
-};
-
-TEST_P(Conformance, AnswersAsOracleDocuments) {
-  const Case& c = GetParam();
-  owner_->nls().decimalCharacter = c.category->decimal;
-  owner_->nls().groupCharacter = c.category->group;
-  EXPECT_EQ(answer(c.row->sql), c.row->expected) << c.row->sql;
-}
-
-INSTANTIATE_TEST_SUITE_P(Oracle, Conformance, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.category->name) + "_" + std::to_string(info.param.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(Oracle, Conformance, ::testing::ValuesIn(casesOf(kCategories)), caseName);
 
 class OracleSemantics : public EngineTest {};
 

@@ -1,0 +1,336 @@
+// The generator's shared ground: the columns and sources a query block
+// sees (its scope), the translated expression with its inferred type, and
+// the Translator itself. The Translator's work is divided by construct into
+// the files of this folder; each section below names its file.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/oradb/ast.h"
+#include "platform/oradb/catalog.h"
+#include "platform/oradb/translator.h"
+
+namespace oradb::translate {
+
+// A column as a FROM item offers it.
+struct Column {
+  std::string name;     // Oracle name
+  std::string sqlName;  // name in the generated SQL
+  ValueType type = ValueType::Unknown;
+  std::string declared;
+  std::string expression;  // a joined USING column: its SQL, when not a column of sqlAlias
+};
+
+struct Source {
+  std::string alias;       // what qualifies its columns: the alias, or the table's own name
+  std::string schema;      // for SCHEMA.TABLE.COLUMN, when there is no alias
+  bool explicitAlias = false;
+  std::string sqlAlias;
+  std::vector<Column> columns;
+  bool hasRowid = false;
+  // USING and NATURAL join columns (true for NATURAL): named only
+  // unqualified, through the join.
+  std::map<std::string, bool> joinedColumns;
+};
+
+struct Scope {
+  std::vector<Source> sources;
+  const Scope* outer = nullptr;
+  // For Oracle's grouping rule: while the select list, HAVING and ORDER BY
+  // are translated, columns of this block met outside an aggregate.
+  mutable bool recording = false;
+  mutable int aggregateDepth = 0;
+  mutable std::vector<std::string> ungrouped;
+};
+
+// A translated expression.
+struct Gen {
+  std::string sql;
+  ValueType type = ValueType::Unknown;
+  std::string declared;  // declared Oracle type of a bare column, else empty
+  bool atomic = true;    // can be an operand without parentheses
+  bool textLiteral = false;
+};
+
+struct SelectResult {
+  std::string sql;
+  std::vector<Column> columns;
+  bool orderedOrLimited = false;
+  bool limited = false;  // a ROWNUM filter limits its rows
+  bool singleRow = false;  // at most one row: one group without GROUP BY, or from DUAL alone
+};
+
+// Type rules (types.cpp).
+const char* typeName(ValueType t);
+Gen typed(std::string sql, ValueType type, bool atomic = true);
+std::string operand(const Gen& g);
+
+// ROWNUM (row_limiting.cpp).
+bool containsRownum(const Expr& e);
+
+// Aggregates (grouping.cpp).
+bool isAggregateName(const std::string& name);
+bool isAggregate(const Expr& e);
+// True when an aggregate occurs in the expression (sub-queries aside).
+bool containsAggregate(const Expr& e);
+// True when a column occurs in the expression outside every aggregate.
+bool columnOutsideAggregates(const Expr& e);
+
+class Translator {
+ public:
+  Translator(const std::string& text, Catalog& catalog) : text_(text), catalog_(catalog) {}
+
+  // Statements (translator.cpp and writing.cpp).
+  Translation query(const Select& select);
+  Translation insert(const InsertStatement& s);
+  Translation update(const UpdateStatement& s);
+  Translation remove(const DeleteStatement& s);
+  Translation arguments(const std::vector<ExprPtr>& args);
+
+ private:
+  // A scalar sub-query being translated: the outer columns it reads (the
+  // key its value is kept under) and whether its value depends on them
+  // alone within one execution.
+  struct Correlation {
+    const Scope* outer;  // the scope the sub-query sits in
+    std::vector<std::string> keys;
+    bool keepable = true;
+  };
+
+  struct CommonTableResult {
+    std::string name;
+    std::string sqlName;
+    std::vector<Column> columns;
+    std::size_t copies = 1;  // of query blocks SQLite makes for one reading (see readCommonTable)
+  };
+
+  // SQLite copies a WITH query for each place that reads it, the queries
+  // it reads included: a chain of queries each reading the one before twice
+  // doubles at each step. The copies a statement makes are counted and
+  // bounded.
+  static constexpr std::size_t kMostCopies = 4096;
+
+  Translation finish(std::string sql);
+
+  // --- Writing statements (writing.cpp).
+
+  static void checkCount(std::size_t given, std::size_t wanted);
+  std::shared_ptr<const TableMeta> writableTable(const std::string& name, const std::string& privilege);
+
+  // Wraps a value written into a column so that the column's declared size
+  // is enforced and the value stored in the column's form.
+  std::string fit(const ColumnMeta& c, const std::string& table, const Gen& value);
+  Gen sequence(const Expr& e);
+
+  // --- Names and correlations (scope.cpp).
+
+  std::string sqlAlias(const std::string& wanted);
+  Source tableSource(const TableMeta& table, const std::string& tableName, const std::string& alias,
+                     const std::string& qualifiedName);
+  Gen columnGen(const Source& s, const Column& c);
+  Gen rowid(const Source& s);
+  Gen column(const Expr& e, const Scope& scope);
+
+  // A column marked (+) is allowed only in a WHERE condition of its own
+  // query block; there the columns it meets are noted to build the join.
+  void noteOuterJoinReference(const Expr& e, const Scope& found, const Source& source);
+
+  // A column found in scope `found`: an outer column of every sub-query
+  // being translated that sits in that scope or inside it.
+  void noteCorrelation(const Scope& found, const std::string& sql);
+
+  // Something whose value may change from call to call (SYSDATE, a
+  // sequence, a routine not declared deterministic): the sub-queries being
+  // translated are run every time.
+  void noteVolatile();
+
+  // A scalar sub-query of a query, translated as `inner`: when it reads
+  // outer columns and nothing volatile, its value is kept per execution by
+  // those columns' values (subquery_cache.h); otherwise `inner` as it is.
+  Gen keptSubquery(const Correlation& c, Gen inner);
+  Gen bind(const std::string& name);
+  static std::string uniqueName(const std::string& name, std::set<std::string>& used);
+
+  // --- Queries: WITH, compound queries, query blocks, ORDER BY (queries.cpp).
+
+  void readCommonTable(const CommonTableResult& table);
+
+  // WITH: each query named once, in the generated SQL as SQLite's own WITH,
+  // visible to the queries after it and to the main query.
+  SelectResult select(const Select& s, const Scope* outer);
+  const CommonTableResult* commonTable(const std::vector<std::string>& names) const;
+  SelectResult selectBody(const Select& s, const Scope* outer);
+  static std::string direction(const OrderItem& item);
+
+  // True when a select list's "sql AS name" items hold `sql`.
+  static bool selectsSql(const std::vector<std::string>& items, const std::string& sql);
+
+  // 1-based position of an ORDER BY item naming a result column (by number
+  // or by name), 0 when it names none.
+  static int outputPosition(const Expr& e, const std::vector<Column>& columns);
+  SelectResult block(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy);
+  SelectResult blockBody(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy);
+  void expandStar(const SelectItem& item, const Scope& scope, std::vector<Column>& columns,
+                  std::vector<std::string>& items, std::set<std::string>& sqlNames);
+
+  // --- ROWNUM (row_limiting.cpp).
+
+  // Splits ROWNUM filters off a WHERE clause; returns the remaining
+  // condition (null when none) and sets `limit`.
+  const Expr* rownumLimit(const Expr* where, std::vector<const Expr*>& rest, std::string& limit);
+
+  // What tells the rows of a FROM list apart: the ROWID of each table (-1
+  // for a table outer-joined without a match).
+  static std::string rowKeys(const Scope& scope);
+
+  // --- FROM items, joins and outer joins (joins.cpp).
+
+  std::string fromItem(const FromItem& item, Scope& scope);
+
+  // The one visible column of that name among sources [begin, end), or null.
+  static std::pair<Source*, const Column*> visibleColumn(Scope& scope, std::size_t begin, std::size_t end,
+                                                       const std::string& name);
+
+  // NATURAL JOIN's columns: those of the right side the left side has too.
+  static std::vector<std::string> commonColumns(Scope& scope, std::size_t leftBegin, std::size_t rightBegin);
+
+  // JOIN ... USING (columns): each column equal on both sides; afterwards
+  // the column is named without qualifier and stands for the left side's
+  // value (the right side's in a RIGHT JOIN, the one present in a FULL JOIN).
+  std::string joinUsing(JoinKind kind, const std::vector<std::string>& columns, bool natural, Scope& scope,
+                        std::size_t leftBegin, std::size_t rightBegin);
+  Source derivedSource(const SelectResult& r, const std::string& alias);
+
+  // The FROM list with Oracle's outer joins: each WHERE condition with a
+  // column marked (+) joins that column's table to the tables the condition
+  // names otherwise. The generated SQL lists the other FROM items as they
+  // were written and then LEFT JOINs each outer-joined item, once the items
+  // its conditions name are all there, ON all its conditions. The
+  // conditions used so are taken out of `conditions`.
+  std::string outerJoins(const QueryBlock& b, const Scope& scope, const std::vector<std::string>& fromParts,
+                         const std::vector<std::size_t>& firstSources, std::vector<const Expr*>& conditions);
+
+  // --- Aggregates and groups (grouping.cpp).
+
+  // Oracle refuses a column outside an aggregate that no GROUP BY
+  // expression holds; SQLite would take it from an arbitrary row.
+  static void checkGrouping(const std::vector<std::string>& columns, const std::vector<std::string>& groups);
+
+  // The argument of an aggregate over aggregates (MAX(COUNT(*))): computed
+  // per group by an inner query, whose column the outer aggregate reads.
+  Gen nestedArgument(const Expr& arg, const Scope& scope);
+
+  // LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY ...): an aggregate
+  // of our own, SQLite's group_concat taking no order.
+  Gen listagg(const Expr& e, const Scope& scope);
+  Gen aggregate(const Expr& e, const Scope& scope);
+
+  // --- Analytic functions (analytics.cpp).
+
+  // An analytic function: SQLite's window functions, with Oracle's order of
+  // NULLs in the window's ORDER BY. Oracle computes them after WHERE, GROUP
+  // BY and HAVING, so only the select list and ORDER BY may hold them.
+  Gen analytic(const Expr& e, const Scope& scope);
+
+  // --- Expressions and conditions (expressions.cpp).
+
+  std::string condition(const Expr& e, const Scope& scope);
+
+  // A WHERE, HAVING or ON clause holds a condition: a value alone (WHERE 1)
+  // is ORA-00920.
+  static void checkCondition(const Expr& e);
+  Gen expr(const Expr& e, const Scope& scope);
+
+  // x op ANY (...) and x op ALL (...) with Oracle's three-valued answer:
+  // ANY is true when some comparison is true, else null when some is null,
+  // else false (an empty set gives false); ALL is false when some comparison
+  // is false, else null when some is null, else true.
+  Gen quantified(const Expr& e, const Scope& scope);
+
+  // CAST(x AS type): numbers rounded to the type's scale and refused beyond
+  // its precision (ORA-01438); text cut to the length, a number's or date's
+  // text refused beyond it (ORA-25137), CHAR padded; a date only from text, a number only from text or numbers.
+  Gen cast(const Expr& e, const Scope& scope);
+
+  // EXTRACT(YEAR|MONTH|DAY FROM date); a DATE has no time zone, and Oracle
+  // takes hours, minutes and seconds only from a TIMESTAMP.
+  Gen extract(const Expr& e, const Scope& scope);
+  Gen dateLiteral(const std::string& text);
+  Gen arithmetic(const Expr& e, const Scope& scope);
+  Gen caseExpression(const Expr& e, const Scope& scope);
+
+  // --- Functions (functions.cpp).
+
+  std::vector<Gen> arguments(const Expr& e, const Scope& scope);
+  static void arity(const Expr& e, std::size_t min, std::size_t max);
+  static std::string call(const std::string& name, const std::vector<Gen>& args, bool asText = false);
+  Gen function(const Expr& e, const Scope& scope);
+
+  // Oracle's built-in functions. Returns false for a name that is not one.
+  bool builtin(const Expr& e, const Scope& scope, Gen& out);
+  Gen routineCall(const Expr& e, const Scope& scope);
+
+  // --- Type rules (types.cpp).
+
+  // Text view of a value for text operations: dates become text in the
+  // session's date format (numbers are turned into text by the functions).
+  static Gen textual(const Gen& g);
+  static bool isCharColumn(const Gen& g);
+
+  // Oracle compares blank-padded only when both sides are CHAR values or
+  // text literals, otherwise without padding. A CHAR column carries SQLite's
+  // RTRIM collation, which an explicit collation on the left overrides.
+  static std::string collation(const Gen& l, const Gen& r);
+
+  // A value converted to `target` as Oracle converts it implicitly.
+  static Gen convertTo(const Gen& g, ValueType target);
+
+  // Oracle's implicit conversion of text compared with a number or a date.
+  static void harmonise(Gen& a, Gen& b);
+
+  // The type of DECODE, NVL and NVL2: that of the first result whose type
+  // is known; Oracle converts the others to it.
+  static ValueType firstType(const std::vector<Gen>& values);
+
+  // The type of CASE and COALESCE: Oracle refuses a mix of numbers and text.
+  static ValueType commonType(const std::vector<Gen>& values);
+
+  const std::string& text_;
+  Catalog& catalog_;
+  std::set<std::string> usedAliases_;
+  std::vector<std::string> parameters_;
+  std::set<std::string> bindKeys_;
+  bool usesSequence_ = false;
+  bool sequencesAllowed_ = false;
+  const QueryBlock* topLevel_ = nullptr;
+  std::set<std::string> sequencesUsed_;
+  // Values of correlated scalar sub-queries are kept per execution in
+  // queries only: a statement that writes may change what they read.
+  bool keepSubqueryValues_ = false;
+  std::vector<Correlation> correlations_;  // the sub-queries being translated, innermost last
+  int subquerySites_ = 0;
+  bool aggregates_ = false;
+  int definerRights_ = 0;
+  // Analytic functions and ROWNUM's numbering may be written here (1), or
+  // ROWNUM's numbering alone (2: in an aggregate's argument).
+  int windowsAllowed_ = 0;
+  std::vector<CommonTableResult> commonTables_;
+  std::size_t copies_ = 0;  // query blocks SQLite copies for the WITH queries read so far
+  std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one
+  struct NestedAggregates {
+    std::string alias;               // the inner query's
+    std::vector<std::string> inner;  // its select list: the outer aggregates' arguments
+  };
+  NestedAggregates* nested_ = nullptr;  // of the select list being translated, when it groups
+  bool nestingAggregates_ = false;
+  const Scope* outerJoinScope_ = nullptr;  // the block whose (+) conditions are being read
+  std::vector<std::pair<std::size_t, bool>> outerJoinReferences_;  // source, marked (+)
+};
+
+}  // namespace oradb::translate
