@@ -116,15 +116,10 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
   ui::messageBoxes().error(texto);
 }
 
-void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, std::vector<std::string>& lines) {
-  const int count = query.fieldCount();
+void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, rtl::Utf8Lines& lines) {
   while (!query.eof()) {
-    std::string line;
-    for (int i = 0; i < count; ++i) {
-      rtl::appendValueText(line, query.field(i).value());
-      if (i + 1 < count) line += ';';
-    }
-    lines.push_back(std::move(line));
+    query.appendRowText(lines.text(), ';');
+    lines.endLine();
     query.next();
   }
 }
@@ -145,7 +140,7 @@ void TF_IntegracaoLumetraDataModule::gravar_arquivo(std::int32_t codigo_empresa,
                                                     std::initializer_list<data::Query*> queries,
                                                     const std::string& path) {
   reservar_arquivo(codigo_empresa, path);
-  std::vector<std::string> lines;
+  rtl::Utf8Lines lines;
   auto closeAll = [&] {
     for (data::Query* query : queries) query->close();
   };
@@ -156,11 +151,11 @@ void TF_IntegracaoLumetraDataModule::gravar_arquivo(std::int32_t codigo_empresa,
     }
   } catch (...) {
     closeAll();
-    rtl::saveLinesUtf8(lines, path);
+    rtl::saveTextFile(lines, path);
     throw;
   }
   closeAll();
-  rtl::saveLinesUtf8(lines, path);
+  rtl::saveTextFile(lines, path);
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_produtos(std::int32_t codigo_empresa, const std::string& caminho,

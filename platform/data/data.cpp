@@ -61,7 +61,7 @@ bool isNumberText(const DriverValue& v) {
 
 // Number text held exactly in units of 10^-4, as the fixed-point kind holds
 // it; false when it has more digits than that kind keeps.
-bool tenThousandths(const std::string& text, std::int64_t& out) {
+bool tenThousandths(std::string_view text, std::int64_t& out) {
   std::size_t i = 0;
   const bool negative = !text.empty() && text[0] == '-';
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
@@ -93,7 +93,7 @@ bool tenThousandths(const std::string& text, std::int64_t& out) {
 // The text of a number as a wide decimal: plain digits, "." before a fraction.
 std::string decimalDigits(const DriverValue& v) {
   if (v.kind == DriverValue::Kind::Integer) return std::to_string(v.integer);
-  if (isNumberText(v)) return v.text;
+  if (isNumberText(v)) return std::string(v.text);
   if (v.real == std::trunc(v.real) && std::fabs(v.real) < 1e300) return rtl::numtext::fixed(v.real, 0);
   return rtl::numtext::general(v.real, 15);
 }
@@ -106,7 +106,7 @@ double asReal(const DriverValue& v) {
     case DriverValue::Kind::Text: {
       double number = 0.0;
       if (rtl::numtext::parseDouble(v.text, number)) return number;
-      return rtl::valueAsDouble(rtl::Value::string(v.text));
+      return rtl::valueAsDouble(rtl::Value::string(std::string(v.text)));
     }
     case DriverValue::Kind::Null: break;
   }
@@ -117,8 +117,9 @@ std::int64_t asInteger(const DriverValue& v) {
   return v.kind == DriverValue::Kind::Integer ? v.integer : std::llround(asReal(v));
 }
 
-void rtrimBlanks(std::string& s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+std::string_view withoutTrailingBlanks(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 // Distinct parameter names of a statement without regard to case, in order
@@ -173,7 +174,7 @@ rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<
   return baseKind(column.kind);
 }
 
-rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverValue& v) {
+rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& v) {
   using K = DriverValue::Kind;
   if (v.kind == K::Null) return rtl::Value::null();
   switch (kind) {
@@ -190,8 +191,8 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverV
     case rtl::ValueKind::Timestamp: return rtl::Value::timestamp(rtl::DateTime{asReal(v)});
     case rtl::ValueKind::Text:
       if (v.kind != K::Text) return rtl::Value::string(decimalDigits(v));
-      if (column.kind == SourceKind::FixedString) rtrimBlanks(v.text);
-      return rtl::Value::string(std::move(v.text));
+      return rtl::Value::string(
+          std::string(column.kind == SourceKind::FixedString ? withoutTrailingBlanks(v.text) : v.text));
     case rtl::ValueKind::Null: break;
   }
   // A column the driver could not describe: the value's own kind decides.
@@ -199,10 +200,19 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverV
     case K::Integer:
     case K::Real: return rtl::Value::real64(asReal(v));
     case K::Date: return rtl::Value::timestamp(rtl::DateTime{v.real});
-    case K::Text: return rtl::Value::string(std::move(v.text));
+    case K::Text: return rtl::Value::string(std::string(v.text));
     case K::Null: break;
   }
   return rtl::Value::null();
+}
+
+void appendDeliveredText(std::string& out, const ColumnDescription& column, rtl::ValueKind kind,
+                         const DriverValue& v) {
+  if (kind == rtl::ValueKind::Text && v.kind == DriverValue::Kind::Text) {
+    out += column.kind == SourceKind::FixedString ? withoutTrailingBlanks(v.text) : v.text;
+    return;
+  }
+  rtl::appendValueText(out, deliver(column, kind, v));
 }
 
 // ---------------------------------------------------------------------------
@@ -341,11 +351,35 @@ void Query::fetchRow() {
   if (!cursor_->next()) {
     eof_ = true;
     row_.assign(defs_.size(), rtl::Value::null());
+    delivered_ = true;
     return;
   }
+  delivered_ = false;
+}
+
+void Query::deliverRow() const {
+  if (delivered_) return;
+  DriverValue v;
   for (std::size_t i = 0; i < defs_.size(); ++i) {
-    cursor_->value(static_cast<int>(i), scratch_);
-    row_[i] = deliver(columns_[i], defs_[i].kind, scratch_);
+    cursor_->value(static_cast<int>(i), v);
+    row_[i] = deliver(columns_[i], defs_[i].kind, v);
+  }
+  delivered_ = true;
+}
+
+void Query::appendRowText(std::string& line, char separator) const {
+  if (delivered_) {
+    for (std::size_t i = 0; i < row_.size(); ++i) {
+      if (i > 0) line += separator;
+      rtl::appendValueText(line, row_[i]);
+    }
+    return;
+  }
+  DriverValue v;
+  for (std::size_t i = 0; i < defs_.size(); ++i) {
+    if (i > 0) line += separator;
+    cursor_->value(static_cast<int>(i), v);
+    appendDeliveredText(line, columns_[i], defs_[i].kind, v);
   }
 }
 
@@ -361,6 +395,7 @@ void Query::close() {
   columns_.clear();
   defs_.clear();
   row_.clear();
+  delivered_ = true;
 }
 
 void Query::execSql() {
@@ -377,6 +412,7 @@ void Query::execSql() {
 Field Query::field(int index) const {
   if (index < 0 || index >= fieldCount())
     throw rtl::DatabaseError("Field index " + std::to_string(index) + " out of range");
+  deliverRow();
   Field f;
   f.def_ = &defs_[static_cast<std::size_t>(index)];
   f.value_ = &row_[static_cast<std::size_t>(index)];
@@ -394,6 +430,7 @@ ResultTable Query::fetchAll() {
   ResultTable table;
   table.fields_ = defs_;
   while (!eof_) {
+    deliverRow();
     table.rows_.push_back(row_);
     fetchRow();
   }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/datetime.h"
@@ -46,13 +47,14 @@ struct ColumnDescription {
 };
 
 // A value as the driver hands it over, before the map rules. Dates are
-// day counts of rtl::DateTime.
+// day counts of rtl::DateTime. Text is read in place: it stays valid until
+// the cursor moves to another row or the same column is read again.
 struct DriverValue {
   enum class Kind { Null, Integer, Real, Text, Date };
   Kind kind = Kind::Null;
   std::int64_t integer = 0;
   double real = 0.0;  // Real, and Date as rtl::DateTime days
-  std::string text;
+  std::string_view text;
 };
 
 class DriverCursor {
@@ -110,8 +112,13 @@ struct MapRule {
 // the kind that the column's description gives when no rule matches.
 rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<MapRule>& rules);
 // Converts a driver value to the delivered kind (fixed-length text loses
-// its trailing blanks). Text is moved out of `driverValue`.
-rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, DriverValue& driverValue);
+// its trailing blanks).
+rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& driverValue);
+// Appends the text of the delivered value (rtl::appendValueText of
+// deliver()'s value) without making the value: text goes straight from the
+// driver's buffer to `out`.
+void appendDeliveredText(std::string& out, const ColumnDescription& column, rtl::ValueKind kind,
+                         const DriverValue& driverValue);
 
 class Connection {
  public:
@@ -227,6 +234,9 @@ class Query {
   int fieldCount() const { return static_cast<int>(defs_.size()); }
   Field field(int index) const;
   Field fieldByName(const std::string& name) const;  // throws when absent
+  // Appends the current row's values as text (each as Field::asString
+  // gives it), `separator` between them, each read once from the driver.
+  void appendRowText(std::string& line, char separator) const;
 
   // Runs the query and copies its whole result into memory.
   ResultTable fetchAll();
@@ -234,6 +244,7 @@ class Query {
  private:
   void prepareAndExecute();
   void fetchRow();
+  void deliverRow() const;  // fills row_ from the cursor, once per row
 
   Connection* connection_ = nullptr;
   std::vector<std::string> lines_;
@@ -241,8 +252,9 @@ class Query {
   std::unique_ptr<DriverCursor> cursor_;
   std::vector<ColumnDescription> columns_;
   std::vector<FieldDef> defs_;
-  std::vector<rtl::Value> row_;
-  DriverValue scratch_;
+  // The current row's values, delivered when a field is first asked for.
+  mutable std::vector<rtl::Value> row_;
+  mutable bool delivered_ = false;
   bool active_ = false;
   bool eof_ = true;
 };

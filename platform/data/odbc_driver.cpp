@@ -224,6 +224,7 @@ class OdbcCursor : public DriverCursor {
       columns_.push_back(describeOdbcColumn(reinterpret_cast<char*>(name), type, size, digits));
     }
     row_.assign(columns_.size(), DriverValue{});
+    texts_.assign(columns_.size(), std::string());
   }
 
   bool isQuery() const override { return !columns_.empty(); }
@@ -233,7 +234,9 @@ class OdbcCursor : public DriverCursor {
     if (rc == SQL_NO_DATA) return false;
     check(rc, SQL_HANDLE_STMT, stmt_);
     // Columns in order, once each: what every driver allows SQLGetData.
-    for (std::size_t i = 0; i < columns_.size(); ++i) read(static_cast<SQLUSMALLINT>(i + 1), columns_[i], row_[i]);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      read(static_cast<SQLUSMALLINT>(i + 1), columns_[i], texts_[i], row_[i]);
+    }
     return true;
   }
 
@@ -248,7 +251,8 @@ class OdbcCursor : public DriverCursor {
     return names_.size();
   }
 
-  void read(SQLUSMALLINT column, const ColumnDescription& description, DriverValue& out) {
+  // Reads a column's value into `out`, its text into `text`.
+  void read(SQLUSMALLINT column, const ColumnDescription& description, std::string& text, DriverValue& out) {
     if (description.kind == SourceKind::DateTime || description.kind == SourceKind::Timestamp) {
       SQL_TIMESTAMP_STRUCT t{};
       SQLLEN indicator = 0;
@@ -262,7 +266,7 @@ class OdbcCursor : public DriverCursor {
       return;
     }
     // Text, and numbers as text, in pieces until the whole value is read.
-    out.text.clear();
+    text.clear();
     char piece[4096];
     for (;;) {
       SQLLEN indicator = 0;
@@ -275,7 +279,7 @@ class OdbcCursor : public DriverCursor {
       }
       const bool more = rc == SQL_SUCCESS_WITH_INFO &&
                         (indicator == SQL_NO_TOTAL || indicator >= static_cast<SQLLEN>(sizeof piece));
-      out.text.append(piece, more ? sizeof piece - 1 : std::strlen(piece));
+      text.append(piece, more ? sizeof piece - 1 : std::strlen(piece));
       if (!more) break;
     }
     const bool number = description.kind == SourceKind::Bcd || description.kind == SourceKind::FmtBcd ||
@@ -283,10 +287,11 @@ class OdbcCursor : public DriverCursor {
     if (number) {
       // A driver following the session's numeric characters may write a
       // decimal comma; numbers never carry grouping here.
-      for (char& c : out.text)
+      for (char& c : text)
         if (c == ',') c = '.';
     }
-    out.kind = out.text.empty() ? DriverValue::Kind::Null : DriverValue::Kind::Text;
+    out.kind = text.empty() ? DriverValue::Kind::Null : DriverValue::Kind::Text;
+    out.text = text;
   }
 
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
@@ -295,6 +300,7 @@ class OdbcCursor : public DriverCursor {
   std::vector<std::optional<rtl::Value>> values_;  // by name, once bound
   std::vector<ColumnDescription> columns_;
   std::vector<DriverValue> row_;
+  std::vector<std::string> texts_;  // the row's texts, which row_ views
 };
 
 class OdbcSession : public DriverSession {

@@ -46,7 +46,7 @@ class OraCursor : public DriverCursor {
   const std::vector<ColumnDescription>& columns() const override { return columns_; }
 
   void value(int index, DriverValue& out) const override {
-    oradb::Value v = statement_->value(index);
+    const oradb::ValueView v = statement_->view(index);
     switch (v.kind) {
       case oradb::Value::Kind::Null: out.kind = DriverValue::Kind::Null; break;
       case oradb::Value::Kind::Integer:
@@ -59,7 +59,7 @@ class OraCursor : public DriverCursor {
         break;
       case oradb::Value::Kind::Text:
         out.kind = DriverValue::Kind::Text;
-        out.text = std::move(v.text);
+        out.text = v.text;
         break;
       case oradb::Value::Kind::Date:
         out.kind = DriverValue::Kind::Date;

@@ -84,6 +84,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
@@ -119,6 +120,16 @@ struct Value {
   bool isNull() const { return kind == Kind::Null; }
 };
 
+// A value of the current row read in place: Text points into the
+// statement's own storage and stays valid until the statement moves to
+// another row or the same column is read again.
+struct ValueView {
+  Value::Kind kind = Value::Kind::Null;
+  std::int64_t integer = 0;
+  double real = 0.0;  // Real, and Date as a Julian day
+  std::string_view text;
+};
+
 // A result column as Oracle describes it.
 struct ColumnInfo {
   std::string name;          // unquoted aliases and names upper case, quoted ones as written,
@@ -152,6 +163,8 @@ class Statement {
   virtual int columnCount() const = 0;
   virtual const ColumnInfo& column(int index) const = 0;
   virtual Value value(int index) const = 0;
+  // The same value without a copy of its text (see ValueView).
+  virtual ValueView view(int index) const = 0;
   // Rows changed by the last DML execution.
   virtual std::int64_t rowsAffected() const = 0;
 };

@@ -1,6 +1,7 @@
 #include "platform/oradb/statements.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -33,28 +34,58 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   }
 }
 
-Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
+ValueView columnView(sqlite3_stmt* stmt, int i, ValueType type, char decimal, std::string& scratch) {
+  ValueView v;
   const int storage = sqlite3_column_type(stmt, i);
-  if (storage == SQLITE_NULL) return Value::null();
-  auto text = [&] {
+  if (storage == SQLITE_NULL) return v;
+  auto text = [&](std::string_view t) {
+    v.kind = Value::Kind::Text;
+    v.text = t;
+    return v;
+  };
+  auto stored = [&] {
     const unsigned char* t = sqlite3_column_text(stmt, i);
-    return std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+    return text({reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))});
   };
   switch (type) {
     case ValueType::Date:
-      if (storage != SQLITE_TEXT) return Value::ofDate(sqlite3_column_double(stmt, i));
-      return Value::ofText(text());
+      if (storage == SQLITE_TEXT) return stored();
+      v.kind = Value::Kind::Date;
+      v.real = sqlite3_column_double(stmt, i);
+      return v;
     case ValueType::Text:
-      if (storage == SQLITE_INTEGER) return Value::ofText(std::to_string(sqlite3_column_int64(stmt, i)));
-      if (storage == SQLITE_FLOAT) return Value::ofText(numbers::defaultText(sqlite3_column_double(stmt, i), decimal));
-      return Value::ofText(text());
+      if (storage == SQLITE_INTEGER) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, i)).ptr;
+        scratch.assign(digits, end);
+        return text(scratch);
+      }
+      if (storage == SQLITE_FLOAT) {
+        scratch = numbers::defaultText(sqlite3_column_double(stmt, i), decimal);
+        return text(scratch);
+      }
+      return stored();
     case ValueType::Number:
     case ValueType::Unknown:
-      if (storage == SQLITE_INTEGER) return Value::ofInteger(sqlite3_column_int64(stmt, i));
-      if (storage == SQLITE_FLOAT) return Value::ofReal(numbers::snap(sqlite3_column_double(stmt, i)));
-      return Value::ofText(text());
+      if (storage == SQLITE_INTEGER) {
+        v.kind = Value::Kind::Integer;
+        v.integer = sqlite3_column_int64(stmt, i);
+        return v;
+      }
+      if (storage == SQLITE_FLOAT) {
+        v.kind = Value::Kind::Real;
+        v.real = numbers::snap(sqlite3_column_double(stmt, i));
+        return v;
+      }
+      return stored();
   }
-  return Value::null();
+  return v;
+}
+
+Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
+  std::string scratch;
+  const ValueView v = columnView(stmt, i, type, decimal, scratch);
+  return {v.kind, v.integer, v.real, std::string(v.text)};
 }
 
 // The name SQLite gives a bind variable written :name in the translation.
@@ -194,6 +225,18 @@ class SqlStatement : public Statement {
     return current(index);
   }
 
+  ValueView view(int index) const override {
+    if (index < 0 || index >= columnCount()) throw oraError(1007, "variable not in select list");
+    if (buffered_) {
+      if (rowIndex_ < 0 || rowIndex_ >= static_cast<long>(buffer_.size())) return {};
+      const Value& v = buffer_[static_cast<std::size_t>(rowIndex_)][static_cast<std::size_t>(index)];
+      return {v.kind, v.integer, v.real, v.text};
+    }
+    if (!onRow_) return {};
+    return columnView(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
+                      core_->nls.decimalCharacter, scratch_);
+  }
+
   std::int64_t rowsAffected() const override { return changes_; }
 
  private:
@@ -260,6 +303,7 @@ class SqlStatement : public Statement {
   std::vector<std::vector<Value>> buffer_;
   long rowIndex_ = -1;
   std::int64_t changes_ = 0;
+  mutable std::string scratch_;  // the text of a number a view delivers as text
 };
 
 // A statement the session runs itself: DDL, GRANT, SET ROLE, a PL/SQL block.
@@ -285,6 +329,7 @@ class CommandStatement : public Statement {
   int columnCount() const override { return 0; }
   const ColumnInfo& column(int) const override { throw oraError(1007, "variable not in select list"); }
   Value value(int) const override { throw oraError(1007, "variable not in select list"); }
+  ValueView view(int) const override { throw oraError(1007, "variable not in select list"); }
   std::int64_t rowsAffected() const override { return 0; }
 
  private:

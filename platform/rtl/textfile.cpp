@@ -22,18 +22,6 @@ namespace {
   throw FileCreateError("Cannot create file \"" + path + "\". " + std::strerror(error));
 }
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string content = "\xEF\xBB\xBF";
-  std::size_t size = content.size();
-  for (const std::string& line : lines) size += line.size() + 2;
-  content.reserve(size);
-  for (const std::string& line : lines) {
-    content += line;
-    content += "\r\n";
-  }
-  return content;
-}
-
 // The folder part of `path` as the save sees it: everything up to the last
 // "/", or "." for a bare name.
 std::string folderOf(const std::string& path) {
@@ -117,7 +105,16 @@ bool writeAll(int fd, const std::string& content) {
 }  // namespace
 
 void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& path) {
-  const std::string content = joined(lines);
+  Utf8Lines text;
+  for (const std::string& line : lines) {
+    text.text() += line;
+    text.endLine();
+  }
+  saveTextFile(text, path);
+}
+
+void saveTextFile(const Utf8Lines& lines, const std::string& path) {
+  const std::string& content = lines.content();
   std::string temporary;
   const int fd = createBeside(path, temporary);
   const bool written = writeAll(fd, content) && ::fsync(fd) == 0;

@@ -7,6 +7,20 @@
 
 namespace rtl {
 
+// An extract's text built line by line, as the file holds it: the
+// byte-order mark, then each line followed by CR LF.
+class Utf8Lines {
+ public:
+  Utf8Lines() : content_("\xEF\xBB\xBF") {}
+  // Appends a line's text to the end of `text()`, then ends it.
+  std::string& text() { return content_; }
+  void endLine() { content_ += "\r\n"; }
+  const std::string& content() const { return content_; }
+
+ private:
+  std::string content_;
+};
+
 // Writes `lines` to `path`. The path is used as given: no folder is created.
 // The lines go to a new file in the same folder (created exclusively, never
 // through a symbolic link), which is flushed to disk and then renamed over
@@ -14,6 +28,7 @@ namespace rtl {
 // replaced, its target left alone. On any failure the new file is removed,
 // whatever was at `path` stays untouched, and FileCreateError names the full
 // path and the system's reason.
+void saveTextFile(const Utf8Lines& lines, const std::string& path);
 void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& path);
 
 // From now on SIGTERM, SIGINT and SIGHUP first remove the new file that a

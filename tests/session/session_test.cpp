@@ -84,6 +84,35 @@ TEST_P(ValueKinds, OfTheMainConnection) {
   }
 }
 
+// The export's line of a row: read straight from the driver, the same text
+// as each field's, nulls empty.
+TEST_P(ValueKinds, ARowAsTextIsItsFieldsTextJoined) {
+  sql({"create table varko.tipos (k NUMBER(2), n2 NUMBER(2), n9 NUMBER(9), n12_2 NUMBER(12,2), n12_5 NUMBER(12,5),"
+       " n20 NUMBER(20), n NUMBER, d DATE, c CHAR(5), v VARCHAR2(10))",
+       "insert into varko.tipos values (1, -12, 123456789, -1234.5, 1.25, 12345678901234567, 0.5,"
+       " to_date('05/03/2024 10:20:30','DD/MM/YYYY HH24:MI:SS'), 'ab', 'Operação')",
+       "insert into varko.tipos (k) values (2)",
+       "grant select on varko.tipos to VARKO_USER"});
+  connect("1", GetParam() ? "DRIVER=OraDB;DBQ=" + db_ : "");
+  data::Query q(&Global_Library->DBXConnection);
+  q.setSqlText("select t.*, to_char(n12_2) texto, n2 * 1000000 grande from varko.tipos t order by k");
+  q.open();
+  const char* const expected[] = {"1;-12;123456789;-1234,5;1,25;12345678901234567;0,5;05/03/2024 10:20:30;ab;Operação;"
+                                  "-1234,5;-12000000",
+                                  "2;;;;;;;;;;;"};
+  for (const char* line : expected) {
+    ASSERT_FALSE(q.eof());
+    std::string text;
+    q.appendRowText(text, ';');
+    EXPECT_EQ(text, line);
+    std::string fields;
+    for (int i = 0; i < q.fieldCount(); ++i) fields += (i > 0 ? ";" : "") + q.field(i).asString();
+    EXPECT_EQ(fields, line);
+    q.next();
+  }
+  EXPECT_TRUE(q.eof());
+}
+
 TEST_P(ValueKinds, AWholeResultInMemoryWithItsRowid) {
   sql({"insert into varko_fis.empresa (codigo_empresa, razao_social) values (7, 'Loja Sete')",
        "insert into varko_fis.empresa (codigo_empresa, razao_social) values (8, 'Loja Oito')"});
