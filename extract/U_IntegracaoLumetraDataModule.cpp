@@ -116,10 +116,10 @@ void TF_IntegracaoLumetraDataModule::gerar_arquivos(std::int32_t codigo_empresa,
   ui::messageBoxes().error(texto);
 }
 
-void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, rtl::Utf8Lines& lines) {
+void TF_IntegracaoLumetraDataModule::gravar_registros(data::Query& query, rtl::TextFileWriter& file) {
   while (!query.eof()) {
-    query.appendRowText(lines.text(), ';');
-    lines.endLine();
+    query.appendRowText(file.line(), ';');
+    file.endLine();
     query.next();
   }
 }
@@ -140,22 +140,22 @@ void TF_IntegracaoLumetraDataModule::gravar_arquivo(std::int32_t codigo_empresa,
                                                     std::initializer_list<data::Query*> queries,
                                                     const std::string& path) {
   reservar_arquivo(codigo_empresa, path);
-  rtl::Utf8Lines lines;
+  rtl::TextFileWriter file(path);
   auto closeAll = [&] {
     for (data::Query* query : queries) query->close();
   };
   try {
     for (data::Query* query : queries) {
       query->open();
-      gravar_registros(*query, lines);
+      gravar_registros(*query, file);
     }
   } catch (...) {
     closeAll();
-    rtl::saveTextFile(lines, path);
+    file.commit();
     throw;
   }
   closeAll();
-  rtl::saveTextFile(lines, path);
+  file.commit();
 }
 
 void TF_IntegracaoLumetraDataModule::gerar_arquivo_produtos(std::int32_t codigo_empresa, const std::string& caminho,

@@ -49,7 +49,7 @@ class TF_IntegracaoLumetraDataModule {
 
   // Appends one line per remaining row of `query`, fields joined by ";",
   // and leaves the query past its last row.
-  void gravar_registros(data::Query& query, rtl::Utf8Lines& lines);
+  void gravar_registros(data::Query& query, rtl::TextFileWriter& file);
 
   // The six writers. Each saves its file also when it fails, with the lines
   // built so far, and then passes the failure on.

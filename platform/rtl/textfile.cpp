@@ -104,35 +104,58 @@ bool writeAll(int fd, const std::string& content) {
 
 }  // namespace
 
-void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& path) {
-  Utf8Lines text;
-  for (const std::string& line : lines) {
-    text.text() += line;
-    text.endLine();
-  }
-  saveTextFile(text, path);
+// Buffered text is written once it reaches a megabyte.
+constexpr std::size_t kWriteSize = 1 << 20;
+
+TextFileWriter::TextFileWriter(std::string path) : path_(std::move(path)), buffer_("\xEF\xBB\xBF") {
+  buffer_.reserve(kWriteSize + 64 * 1024);
+  fd_ = createBeside(path_, temporary_);
 }
 
-void saveTextFile(const Utf8Lines& lines, const std::string& path) {
-  const std::string& content = lines.content();
-  std::string temporary;
-  const int fd = createBeside(path, temporary);
-  const bool written = writeAll(fd, content) && ::fsync(fd) == 0;
-  int error = errno;
-  if (::close(fd) != 0 && written) error = errno;
-  else if (written) error = 0;
+TextFileWriter::~TextFileWriter() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
+  fileBeingWritten.store(nullptr);
+}
+
+void TextFileWriter::endLine() {
+  buffer_ += "\r\n";
+  if (buffer_.size() >= kWriteSize) flush();
+}
+
+void TextFileWriter::flush() {
+  if (error_ == 0 && !writeAll(fd_, buffer_)) error_ = errno;
+  buffer_.clear();
+}
+
+void TextFileWriter::commit() {
+  flush();
+  int error = error_;
+  if (error == 0 && ::fsync(fd_) != 0) error = errno;
+  if (::close(fd_) != 0 && error == 0) error = errno;
+  fd_ = -1;
   // rename replaces whatever is at the final name, a symbolic link included
   // (never its target), in one step: a reader sees the old file or the new.
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(temporary.c_str());
+  if (error == 0 && ::rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary_.c_str());
   fileBeingWritten.store(nullptr);
-  if (error != 0) fail(path, error);
+  if (error != 0) fail(path_, error);
   // The rename itself survives a power cut once the folder is on disk.
-  const int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder = ::open(folderOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder >= 0) {
     ::fsync(folder);
     ::close(folder);
   }
+}
+
+void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& path) {
+  TextFileWriter file(path);
+  for (const std::string& line : lines) {
+    file.line() += line;
+    file.endLine();
+  }
+  file.commit();
 }
 
 void removeNewFileOnTermination() {

@@ -1,5 +1,5 @@
-// Saving an extract's list of lines as a UTF-8 text file: byte-order mark,
-// CR LF after every line (the last one too), the file replaced as a whole.
+// Writing an extract as a UTF-8 text file: byte-order mark, CR LF after
+// every line (the last one too), the file replaced as a whole.
 #pragma once
 
 #include <string>
@@ -7,28 +7,40 @@
 
 namespace rtl {
 
-// An extract's text built line by line, as the file holds it: the
-// byte-order mark, then each line followed by CR LF.
-class Utf8Lines {
+// An extract's text file written line by line: the byte-order mark, then
+// each line followed by CR LF. The lines go to a new file in the same folder
+// as they come, a megabyte at a time (created exclusively, never through a
+// symbolic link, locked while it is written); commit() flushes it to disk
+// and renames it over the final path, so a reader never sees a half-written
+// file, and a link at the path is replaced, its target left alone. Until
+// then whatever is at the path stays untouched; a writer ended without
+// commit(), or one whose writing failed, removes its new file.
+// FileCreateError names the full path and the system's reason. One file is
+// written at a time in a process.
+class TextFileWriter {
  public:
-  Utf8Lines() : content_("\xEF\xBB\xBF") {}
-  // Appends a line's text to the end of `text()`, then ends it.
-  std::string& text() { return content_; }
-  void endLine() { content_ += "\r\n"; }
-  const std::string& content() const { return content_; }
+  // Creates the new file. The path is used as given: no folder is created.
+  explicit TextFileWriter(std::string path);
+  ~TextFileWriter();
+  TextFileWriter(const TextFileWriter&) = delete;
+  TextFileWriter& operator=(const TextFileWriter&) = delete;
+
+  // The line being written: append its text here, then end it.
+  std::string& line() { return buffer_; }
+  void endLine();
+  void commit();
 
  private:
-  std::string content_;
+  void flush();
+
+  std::string path_;
+  std::string temporary_;
+  std::string buffer_;
+  int fd_ = -1;
+  int error_ = 0;  // of the first write that failed
 };
 
-// Writes `lines` to `path`. The path is used as given: no folder is created.
-// The lines go to a new file in the same folder (created exclusively, never
-// through a symbolic link), which is flushed to disk and then renamed over
-// `path`; a reader never sees a half-written file, and a link at `path` is
-// replaced, its target left alone. On any failure the new file is removed,
-// whatever was at `path` stays untouched, and FileCreateError names the full
-// path and the system's reason.
-void saveTextFile(const Utf8Lines& lines, const std::string& path);
+// Writes `lines` to `path` as one TextFileWriter does.
 void saveLinesUtf8(const std::vector<std::string>& lines, const std::string& path);
 
 // From now on SIGTERM, SIGINT and SIGHUP first remove the new file that a

@@ -139,6 +139,33 @@ TEST_F(SaveLines, AWriteThatFailsHalfWayLeavesTheEarlierFileAndNothingElse) {
   EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"d.txt"});
 }
 
+// A long extract is not held in memory: its lines reach the new file as
+// they come, while the earlier file stays until the commit; a writer ended
+// without commit (an export that failed) leaves the earlier file alone.
+TEST_F(SaveLines, LinesReachTheNewFileAsTheyComeAndOnlyTheCommitReplacesTheFile) {
+  const std::string path = (dir_ / "e.txt").string();
+  rtl::saveLinesUtf8({"yesterday's complete file"}, path);
+  const std::string before = readAll(path);
+  for (const bool commit : {false, true}) {
+    SCOPED_TRACE(commit ? "committed" : "ended without commit");
+    {
+      rtl::TextFileWriter file(path);
+      for (int i = 0; i < 30000; ++i) {
+        file.line() += std::string(100, 'v');
+        file.endLine();
+      }
+      const std::vector<std::string> names = namesIn(dir_);
+      ASSERT_EQ(names.size(), 2u);
+      const std::string newFile = names[0] == "e.txt" ? names[1] : names[0];
+      EXPECT_GE(fs::file_size(dir_ / newFile), 2u << 20) << "the lines wait in memory";
+      EXPECT_EQ(readAll(path), before);
+      if (commit) file.commit();
+    }
+    EXPECT_EQ(namesIn(dir_), std::vector<std::string>{"e.txt"});
+    EXPECT_EQ(readAll(path).size(), commit ? 3u + 30000u * 102u : before.size());
+  }
+}
+
 // A save stopped by SIGTERM, SIGINT or SIGHUP while its new file is being
 // written: the new file goes, the earlier file stays, and the process ends
 // by the signal.
