@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -18,23 +19,31 @@ namespace {
 
 constexpr char kDecimal = ',';
 
-std::string_view textOf(sqlite3_value* v, std::string& scratch) {
+// A value's text in place; an integer's digits are written into `digits`.
+std::string_view textOf(sqlite3_value* v, char (&digits)[24]) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_NULL: return {};
     case SQLITE_INTEGER: {
-      char buffer[24];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_int64(v)).ptr;
-      scratch.assign(buffer, end);
-      return scratch;
+      const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v)).ptr;
+      return {digits, static_cast<std::size_t>(end - digits)};
     }
     default:
       return {reinterpret_cast<const char*>(sqlite3_value_text(v)), static_cast<std::size_t>(sqlite3_value_bytes(v))};
   }
 }
 
+// The empty text is null, as the engine gives it.
 void resultText(sqlite3_context* ctx, std::string_view text) {
   if (text.empty()) return sqlite3_result_null(ctx);
   sqlite3_result_text(ctx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// One buffer per thread for the texts the functions build, reused from
+// call to call: no allocation once it has grown to the longest result.
+std::string& buildBuffer() {
+  thread_local std::string buffer;
+  buffer.clear();
+  return buffer;
 }
 
 const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -59,16 +68,17 @@ void resultScaled(sqlite3_context* ctx, long long mantissa, int scale) {
 }
 
 void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  std::string out, scratch;
-  for (int i = 0; i < argc; ++i) out += textOf(argv[i], scratch);
+  std::string& out = buildBuffer();
+  char digits[24];
+  for (int i = 0; i < argc; ++i) out += textOf(argv[i], digits);
   resultText(ctx, out);
 }
 
 // substr(s, start, count) counting UTF-8 characters.
 void substrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string scratch;
-  const std::string_view s = textOf(argv[0], scratch);
+  char digits[24];
+  const std::string_view s = textOf(argv[0], digits);
   const long long start = sqlite3_value_int64(argv[1]);
   const long long count = sqlite3_value_int64(argv[2]);
   auto advance = [&](std::size_t at, long long characters) {
@@ -81,25 +91,26 @@ void substrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void lpadFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string scratch, padScratch;
-  const std::string_view s = textOf(argv[0], scratch);
+  char digits[24], padDigits[24];
+  const std::string_view s = textOf(argv[0], digits);
   const std::size_t width = static_cast<std::size_t>(sqlite3_value_int64(argv[1]));
-  const std::string_view pad = textOf(argv[2], padScratch);
+  const std::string_view pad = textOf(argv[2], padDigits);
   if (s.size() >= width) return resultText(ctx, s.substr(0, width));
-  std::string out;
+  std::string& out = buildBuffer();
   while (out.size() < width - s.size()) out += pad;
   out.resize(width - s.size());
-  resultText(ctx, out + std::string(s));
+  out += s;
+  resultText(ctx, out);
 }
 
 void replaceFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string scratch, fromScratch, toScratch;
-  const std::string_view s = textOf(argv[0], scratch);
-  const std::string_view from = textOf(argv[1], fromScratch);
-  const std::string_view to = textOf(argv[2], toScratch);
-  if (from.empty()) return resultText(ctx, s);
-  std::string out;
+  char digits[24], fromDigits[24], toDigits[24];
+  const std::string_view s = textOf(argv[0], digits);
+  const std::string_view from = textOf(argv[1], fromDigits);
+  const std::string_view to = textOf(argv[2], toDigits);
+  if (from.empty() || s.find(from) == std::string_view::npos) return resultText(ctx, s);
+  std::string& out = buildBuffer();
   std::size_t at = 0;
   for (std::size_t hit; (hit = s.find(from, at)) != std::string_view::npos; at = hit + from.size()) {
     out.append(s, at, hit - at);
@@ -112,8 +123,8 @@ void replaceFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 // trim(s, 'B'): blanks off both ends.
 void trimFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
-  std::string scratch;
-  std::string_view s = textOf(argv[0], scratch);
+  char digits[24];
+  std::string_view s = textOf(argv[0], digits);
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   resultText(ctx, s);
@@ -139,25 +150,29 @@ void toCharDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   l = k / 11;
   const long long month = k + 2 - 12 * l;
   const long long year = 100 * (n - 49) + i + l;
-  const long long packed = year * 10000 + month * 100 + day;
-  char buffer[24];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, packed).ptr;
-  sqlite3_result_text(ctx, buffer, static_cast<int>(end - buffer), SQLITE_TRANSIENT);
+  char text[8];
+  long long digits = (year % 10000) * 10000 + month * 100 + day;
+  for (int at = 7; at >= 0; --at, digits /= 10) text[at] = static_cast<char>('0' + digits % 10);
+  sqlite3_result_text(ctx, text, sizeof text, SQLITE_TRANSIENT);
 }
 
 // to_char(number): integers as their digits, other values with the
 // decimal comma and no leading zero.
 void toCharNumberFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string scratch;
-  if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) return resultText(ctx, textOf(argv[0], scratch));
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_double(argv[0]),
-                                 std::chars_format::fixed).ptr;
-  std::string text(buffer, end);
-  if (auto dot = text.find('.'); dot != std::string::npos) text[dot] = kDecimal;
-  if (text.rfind("0,", 0) == 0) text.erase(0, 1);
-  if (text.rfind("-0,", 0) == 0) text.erase(1, 1);
-  resultText(ctx, text);
+  char digits[24];
+  if (sqlite3_value_type(argv[0]) != SQLITE_FLOAT) return resultText(ctx, textOf(argv[0], digits));
+  char buffer[40];
+  char* const end = std::to_chars(buffer + 1, buffer + sizeof buffer, sqlite3_value_double(argv[0]),
+                                  std::chars_format::fixed).ptr;
+  char* begin = buffer + 1;
+  if (char* dot = std::find(begin, end, '.'); dot != end) *dot = kDecimal;
+  if (end - begin > 1 && begin[0] == '0' && begin[1] == kDecimal) {
+    ++begin;
+  } else if (end - begin > 2 && begin[0] == '-' && begin[1] == '0' && begin[2] == kDecimal) {
+    begin[1] = '-';
+    ++begin;
+  }
+  resultText(ctx, {begin, static_cast<std::size_t>(end - begin)});
 }
 
 void passFn(sqlite3_context* ctx, int, sqlite3_value** argv) { sqlite3_result_value(ctx, argv[0]); }
@@ -220,10 +235,11 @@ void truncDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void soNumeroFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
-  std::string scratch, digits;
-  for (char c : textOf(argv[0], scratch))
-    if (c >= '0' && c <= '9') digits += c;
-  resultText(ctx, digits);
+  char digits[24];
+  std::string& out = buildBuffer();
+  for (char c : textOf(argv[0], digits))
+    if (c >= '0' && c <= '9') out += c;
+  resultText(ctx, out);
 }
 
 // The latest stock balance on or before a day, one index probe per call.
