@@ -202,9 +202,13 @@ void checkBuiltText(const std::string& text, bool done) {
 
 void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
-    std::string out;
+    // One buffer per thread, reused from call to call: no allocation once
+    // it has grown to the longest text built.
+    thread_local std::string out;
+    out.clear();
+    std::string scratch;
     for (int i = 0; i < argc; ++i) {
-      out += textOf(coreOf(ctx), argv[i]);
+      out += textView(coreOf(ctx), argv[i], scratch);
       checkBuiltText(out, false);
     }
     checkBuiltText(out, true);
