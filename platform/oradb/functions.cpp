@@ -1225,7 +1225,7 @@ void nthValueStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 void nthValueResult(sqlite3_context* ctx, NthValue& state) {
   const auto size = static_cast<long long>(state.values.size());
-  if (state.n > size) return sqlite3_result_null(ctx);
+  if (state.n < 1 || state.n > size) return sqlite3_result_null(ctx);  // n < 1: failed already
   const long long at = state.fromLast ? size - state.n : state.n - 1;
   sqlite3_result_value(ctx, state.values[static_cast<std::size_t>(at)].get());
 }

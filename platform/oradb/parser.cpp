@@ -352,7 +352,7 @@ class Parser {
   // positions in block.groupBy of what it adds.
   std::vector<std::size_t> groupingList(QueryBlock& block) {
     std::vector<std::size_t> positions;
-    if (peek().isSymbol("(")) {
+    if (peek().isSymbol("(") && !peek(1).isWord("SELECT") && !peek(1).isWord("WITH")) {
       const std::size_t start = pos_;
       next();
       if (acceptSymbol(")")) return positions;  // (): the grand total

@@ -161,12 +161,21 @@ std::string leftOut(const GroupingSets& sets, std::size_t i) {
 
 constexpr std::size_t kMostGroupingExpressions = 62;
 
+bool holdsSubquery(const Expr& e) {
+  if (e.select) return true;
+  for (const ExprPtr& a : e.args) {
+    if (a && holdsSubquery(*a)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string Translator::groupingSets(const QueryBlock& b, const Scope& scope, GroupingSets& sets,
                                      std::vector<std::string>& groups) {
   std::vector<std::size_t> distinct;  // per position in GROUP BY, its expression's number
   for (const ExprPtr& e : b.groupBy) {
+    if (holdsSubquery(*e)) fail(22818, "subquery expressions not allowed here");
     const std::string sql = expr(*e, scope).sql;
     const auto found = std::find(sets.sql.begin(), sets.sql.end(), sql);
     distinct.push_back(static_cast<std::size_t>(found - sets.sql.begin()));
@@ -212,6 +221,9 @@ bool Translator::groupedValue(const Expr& e, const Scope& scope, Gen& out) {
       if (raw.sql != sets->sql[i]) continue;
       out = typed("CASE WHEN " + leftOut(*sets, i) + " THEN NULL ELSE " + raw.sql + " END", raw.type);
       out.declared = raw.declared;
+      // A sub-query reading it would keep its values by the column's own
+      // value, which the subtotal rows do not show: it runs every time.
+      if (s != &scope) noteVolatile();
       return true;
     }
   }

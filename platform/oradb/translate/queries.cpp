@@ -346,7 +346,9 @@ void Translator::expandStar(const SelectItem& item, const Scope& scope, std::vec
       if (q.empty() && s.joinedColumns.count(c.name) != 0) continue;
       Column out = c;
       out.sqlName = uniqueName(c.name, sqlNames);
-      items.push_back(columnGen(s, c).sql + " AS " + quoteIdentifier(out.sqlName));
+      const std::string sql = columnGen(s, c).sql;
+      scope.ungrouped.push_back(sql);  // a grouped block must group each
+      items.push_back(sql + " AS " + quoteIdentifier(out.sqlName));
       columns.push_back(out);
     }
   }

@@ -35,6 +35,11 @@ const Category kGrouping[] = {
           "group by rollup(deptno) order by 3",
           "<null>|19275|1 / 20|8975|2 / 10|7450|3 / 30|2850|4"},
          {"select count(*), sum(sal) from s.emp group by ()", "8|20575"},
+         // A sub-query reads the subtotal's null, not a row's department.
+         {"select deptno, (select count(*) from s.dept d where d.deptno = e.deptno) from s.emp e "
+          "group by rollup(deptno) order by 1",
+          "10|1 / 20|1 / 30|1 / <null>|0 / <null>|0"},
+         {"select * from s.emp group by deptno", "ORA-00979: not a GROUP BY expression"},
          {"select deptno, ename, count(*) from s.emp group by rollup(deptno)",
           "ORA-00979: not a GROUP BY expression"},
          {"select deptno, grouping(ename) from s.emp group by rollup(deptno)", "ORA-00979: not a GROUP BY expression"},
