@@ -375,7 +375,10 @@ class Parser {
   }
 
   // ROLLUP (a, b, c): (a, b, c), (a, b), (a), ().
-  static GroupingSets rollupSets(const std::vector<std::vector<std::size_t>>& items) {
+  GroupingSets rollupSets(const std::vector<std::vector<std::size_t>>& items) {
+    if (items.size() >= kMostGroupingSets) {
+      unsupported("more than " + std::to_string(kMostGroupingSets) + " grouping sets");
+    }
     GroupingSets sets;
     for (std::size_t n = items.size() + 1; n-- > 0;) {
       std::vector<std::size_t> set;

@@ -176,6 +176,7 @@ std::string Translator::groupingSets(const QueryBlock& b, const Scope& scope, Gr
   std::vector<std::size_t> distinct;  // per position in GROUP BY, its expression's number
   for (const ExprPtr& e : b.groupBy) {
     if (holdsSubquery(*e)) fail(22818, "subquery expressions not allowed here");
+    if (containsAggregate(*e)) fail(934, "group function is not allowed here");
     const std::string sql = expr(*e, scope).sql;
     const auto found = std::find(sets.sql.begin(), sets.sql.end(), sql);
     distinct.push_back(static_cast<std::size_t>(found - sets.sql.begin()));

@@ -195,10 +195,19 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
 
   // With grouping sets, the grouping expressions are known before the
   // select list, which reads them as its sets make them.
+  // Their bind variables are named in the order of the text, after
+  // those of the select list and WHERE: they are noted again there.
   GroupingSets grouping;
   std::vector<std::string> groups;
   const bool extended = !b.groupingSets.empty();
-  const std::string setsJoin = extended ? groupingSets(b, scope, grouping, groups) : "";
+  std::string setsJoin;
+  if (extended) {
+    const std::vector<std::string> parametersBefore = parameters_;
+    const std::set<std::string> bindKeysBefore = bindKeys_;
+    setsJoin = groupingSets(b, scope, grouping, groups);
+    parameters_ = parametersBefore;
+    bindKeys_ = bindKeysBefore;
+  }
   if (!b.groupBy.empty() || extended) scope.grouping = &grouping;
 
   SelectResult result;
@@ -271,8 +280,9 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   }
   std::string groupsSql = fromSql + setsJoin;
   if (!filters.empty()) groupsSql += "\nWHERE " + join(filters, " AND ");
-  if (!extended) {
-    for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
+  for (const ExprPtr& e : b.groupBy) {
+    const std::string sql = expr(*e, scope).sql;
+    if (!extended) groups.push_back(sql);
   }
   if (!groups.empty()) groupsSql += "\nGROUP BY " + join(groups, ", ");
   scope.recording = true;

@@ -48,5 +48,22 @@ const Category kGrouping[] = {
 
 INSTANTIATE_TEST_SUITE_P(Grouping, Conformance, ::testing::ValuesIn(casesOf(kGrouping)), caseName);
 
+// The grouping expressions are translated before the select list; their
+// bind variables still come in the order of the text, and bind by name.
+class GroupingSetBinds : public EngineTest {};
+
+TEST_F(GroupingSetBinds, ComeInTheOrderOfTheText) {
+  run("create table s.t (a number, b number)");
+  run("insert into s.t values (1, 5)");
+  auto statement = owner_->prepare("select a + :first, count(*) from s.t where b = :second "
+                                   "group by rollup(a + :first, b * :third) order by 1");
+  EXPECT_EQ(statement->parameterNames(), (std::vector<std::string>{"first", "second", "third"}));
+  statement->bind("first", Value::ofInteger(10));
+  statement->bind("second", Value::ofInteger(5));
+  statement->bind("third", Value::ofInteger(2));
+  statement->execute();
+  EXPECT_EQ(rowsOf(*statement), (std::vector<std::string>{"11|1", "11|1", "<null>|1"}));
+}
+
 }  // namespace
 }  // namespace oradb::testing
