@@ -84,9 +84,9 @@
 //   values.
 // - ROLLUP, CUBE and GROUPING SETS give no row at all over no rows; Oracle
 //   gives the grand total's row (GROUP BY () alone gives it here too).
-// - NTH_VALUE reads n on each row that enters the window and uses the
-//   last one read; n and NTILE's number of buckets below 1 (or null) fail
-//   with ORA-01428.
+// - NTH_VALUE reads n on each row that enters or leaves the window and
+//   uses the last one read; n and NTILE's number of buckets below 1 (or
+//   null) fail with ORA-01428.
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once
