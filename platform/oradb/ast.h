@@ -67,6 +67,10 @@ struct Expr {
   bool outerJoin = false;          // a column marked (+)
   std::unique_ptr<Window> over;    // an analytic function's OVER (...)
   std::unique_ptr<Window> within;  // LISTAGG's WITHIN GROUP (ORDER BY ...)
+  std::unique_ptr<Window> keep;    // KEEP (DENSE_RANK FIRST|LAST ORDER BY ...): its ordering
+  bool keepLast = false;           // DENSE_RANK LAST
+  bool ignoreNulls = false;        // FIRST_VALUE, LAST_VALUE, NTH_VALUE: IGNORE NULLS
+  bool fromLast = false;           // NTH_VALUE: FROM LAST
   std::size_t begin = 0;  // source span, for names of unaliased columns
   std::size_t end = 0;
 };
@@ -102,6 +106,11 @@ struct QueryBlock {
   std::vector<FromItem> from;
   ExprPtr where;
   std::vector<ExprPtr> groupBy;
+  // GROUP BY with ROLLUP, CUBE, GROUPING SETS or (): the grouping sets,
+  // each the positions in groupBy of its expressions (a position may occur
+  // twice, the same text may stand at two positions). Empty for a plain
+  // GROUP BY.
+  std::vector<std::vector<std::size_t>> groupingSets;
   ExprPtr having;
 };
 

@@ -68,14 +68,25 @@
 //   NLS_ISO_CURRENCY fail with ORA-03001.
 // - Not translated (ORA-03001): recursive WITH, (+) on every table of a
 //   FROM clause, analytic functions other than ROW_NUMBER, RANK,
-//   DENSE_RANK, LAG, LEAD, SUM, COUNT, AVG, MIN and MAX, DISTINCT in an
-//   analytic function, window offsets other than number literals, LISTAGG
-//   with DISTINCT, ON OVERFLOW or OVER, ORDER BY with aggregates of
-//   aggregates, TH and SP in TO_DATE, ROWNUM filters other than =, <, <=,
+//   DENSE_RANK, LAG, LEAD, FIRST_VALUE, LAST_VALUE, NTH_VALUE, NTILE,
+//   RATIO_TO_REPORT, SUM, COUNT, AVG, MIN and MAX, IGNORE NULLS other than
+//   in FIRST_VALUE, LAST_VALUE and NTH_VALUE, KEEP (DENSE_RANK ...) with
+//   other aggregates than MIN, MAX, SUM, AVG and COUNT or with DISTINCT,
+//   window offsets other than number literals, LISTAGG with ON OVERFLOW or
+//   OVER, more than 4096 grouping sets or more than 62 distinct
+//   expressions in ROLLUP, CUBE and GROUPING SETS, ORDER BY with
+//   aggregates of aggregates, TH and SP in TO_DATE, ROWNUM filters other than =, <, <=,
 //   > and >=, a ROWNUM filter over a view or sub-query in a query block
 //   with ORDER BY, GROUP BY, DISTINCT or aggregates, and ROWNUM in the
 //   select list of a block with GROUP BY or aggregates.
-// - LISTAGG orders text by its bytes (Oracle's BINARY sort).
+// - LISTAGG orders text by its bytes (Oracle's BINARY sort), and so do the
+//   KEEP (DENSE_RANK ...) aggregates their keys and MIN and MAX KEEP their
+//   values.
+// - ROLLUP, CUBE and GROUPING SETS give no row at all over no rows; Oracle
+//   gives the grand total's row (GROUP BY () alone gives it here too).
+// - NTH_VALUE reads n on each row that enters or leaves the window and
+//   uses the last one read; n and NTILE's number of buckets below 1 (or
+//   null) fail with ORA-01428.
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

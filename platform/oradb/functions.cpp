@@ -9,12 +9,16 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <deque>
 #include <limits>
 #include <locale.h>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "platform/oradb/core.h"
 #include "platform/oradb/dates.h"
@@ -1055,7 +1059,8 @@ void windowAvgValue(sqlite3_context* ctx) {
 // LISTAGG(value, delimiter, key1, flags1, ...): the values in the order of
 // the keys (flags: 1 descending, 2 nulls first), nulls left out, joined by
 // the delimiter; ORA-01489 as soon as the rows come to more than 4000
-// characters. SQLite hands the state over zero-filled, so it holds a
+// characters. LISTAGG(DISTINCT ...) (ora_listagg_distinct) keeps each value
+// once, where it first comes in that order, and measures the text at the end. SQLite hands the state over zero-filled, so it holds a
 // pointer to the rows, freed by the final call.
 struct ListaggRow {
   std::string value;
@@ -1068,6 +1073,7 @@ struct Listagg {
   std::size_t characters = 0;  // of the text the rows make so far
 };
 
+template <bool Distinct>
 void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   guarded(ctx, [&] {
     auto** state = static_cast<Listagg**>(sqlite3_aggregate_context(ctx, sizeof(Listagg*)));
@@ -1082,7 +1088,7 @@ void listaggStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     ListaggRow row{textOf(coreOf(ctx), argv[0]), {}};
     listagg.characters += detail::characterCount(row.value) +
                           (listagg.rows.empty() ? 0 : detail::characterCount(listagg.delimiter));
-    if (listagg.characters > kMaxText) fail(1489, "result of string concatenation is too long");
+    if (!Distinct && listagg.characters > kMaxText) fail(1489, "result of string concatenation is too long");
     for (int i = 2; i < argc; i += 2) row.keys.push_back(sqlite3_value_dup(argv[i]));
     listagg.rows.push_back(std::move(row));
   });
@@ -1109,6 +1115,7 @@ int compareKeys(sqlite3_value* a, sqlite3_value* b, int flags) {
   return (flags & 1) != 0 ? -order : order;
 }
 
+template <bool Distinct>
 void listaggFinal(sqlite3_context* ctx) {
   auto** state = static_cast<Listagg**>(sqlite3_aggregate_context(ctx, 0));
   std::unique_ptr<Listagg> owned(state == nullptr ? nullptr : *state);
@@ -1122,7 +1129,9 @@ void listaggFinal(sqlite3_context* ctx) {
       return false;
     });
     std::string out;
+    std::set<std::string> taken;
     for (std::size_t i = 0; i < owned->rows.size(); ++i) {
+      if (Distinct && !taken.insert(owned->rows[i].value).second) continue;
       if (i > 0) out += owned->delimiter;
       out += owned->rows[i].value;
       checkBuiltText(out, false);
@@ -1135,6 +1144,291 @@ void listaggFinal(sqlite3_context* ctx) {
       for (sqlite3_value* key : row.keys) sqlite3_value_free(key);
     }
   }
+}
+
+// --- analytic functions of our own --------------------------------------------
+
+// A value kept beyond the call that handed it over.
+struct ValueFree {
+  void operator()(sqlite3_value* v) const { sqlite3_value_free(v); }
+};
+using KeptValue = std::unique_ptr<sqlite3_value, ValueFree>;
+
+KeptValue kept(sqlite3_value* v) {
+  KeptValue k(sqlite3_value_dup(v));
+  if (!k) throw std::bad_alloc();
+  return k;
+}
+
+// The state of an aggregate or window function that needs more than zero
+// bytes: SQLite hands over zero-filled memory holding a pointer to it,
+// which the final call frees.
+template <typename State>
+State* stateOf(sqlite3_context* ctx) {
+  auto** slot = static_cast<State**>(sqlite3_aggregate_context(ctx, sizeof(State*)));
+  if (slot == nullptr) throw std::bad_alloc();
+  if (*slot == nullptr) *slot = new State;
+  return *slot;
+}
+
+template <typename State>
+std::unique_ptr<State> finalState(sqlite3_context* ctx) {
+  auto** slot = static_cast<State**>(sqlite3_aggregate_context(ctx, 0));
+  if (slot == nullptr) return nullptr;
+  std::unique_ptr<State> owned(*slot);
+  *slot = nullptr;
+  return owned;
+}
+
+// A window function's value at each row, and once more at the end of the
+// partition, when its state goes.
+template <typename State, void (*Result)(sqlite3_context*, State&)>
+void windowValue(sqlite3_context* ctx) {
+  guarded(ctx, [&] {
+    auto** slot = static_cast<State**>(sqlite3_aggregate_context(ctx, 0));
+    if (slot == nullptr || *slot == nullptr) return sqlite3_result_null(ctx);
+    Result(ctx, **slot);
+  });
+}
+
+template <typename State, void (*Result)(sqlite3_context*, State&)>
+void windowFinal(sqlite3_context* ctx) {
+  std::unique_ptr<State> owned = finalState<State>(ctx);
+  guarded(ctx, [&] {
+    if (!owned) return sqlite3_result_null(ctx);
+    Result(ctx, *owned);
+  });
+}
+
+// NTH_VALUE(x, n) [FROM LAST] [IGNORE NULLS], FIRST_VALUE and LAST_VALUE:
+// ora_nth_value(x, n, from last, ignore nulls) keeps the window's values in
+// order (without nulls when they are ignored); rows leave a moving window
+// at its front.
+struct NthValue {
+  std::deque<KeptValue> values;
+  long long n = 0;
+  bool fromLast = false;
+  bool ignoreNulls = false;
+};
+
+template <bool TakeOff>
+void nthValueStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    NthValue& state = *stateOf<NthValue>(ctx);
+    Core& core = coreOf(ctx);
+    const double n = isNull(argv[1]) ? 0 : std::trunc(numberOf(core, argv[1]));
+    if (!(n >= 1)) fail(1428, "argument '" + textOf(core, argv[1]) + "' is out of range");
+    state.n = n < 1e15 ? static_cast<long long>(n) : 1000000000000000LL;
+    state.fromLast = sqlite3_value_int(argv[2]) != 0;
+    state.ignoreNulls = sqlite3_value_int(argv[3]) != 0;
+    if (state.ignoreNulls && isNull(argv[0])) return;
+    if (!TakeOff) return state.values.push_back(kept(argv[0]));
+    if (!state.values.empty()) state.values.pop_front();
+  });
+}
+
+void nthValueResult(sqlite3_context* ctx, NthValue& state) {
+  const auto size = static_cast<long long>(state.values.size());
+  if (state.n < 1 || state.n > size) return sqlite3_result_null(ctx);  // n < 1: failed already
+  const long long at = state.fromLast ? size - state.n : state.n - 1;
+  sqlite3_result_value(ctx, state.values[static_cast<std::size_t>(at)].get());
+}
+
+// A number kept as the key of a distinct value: integers exactly, other
+// numbers as doubles, an integral double as the integer it equals.
+using DistinctKey = std::variant<long long, double, std::string>;
+
+DistinctKey distinctKey(Core& core, sqlite3_value* v, bool numeric) {
+  if (!numeric && !isNumeric(v)) return textOf(core, v);
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return static_cast<long long>(sqlite3_value_int64(v));
+  const double d = numberOf(core, v);
+  std::int64_t integer = 0;
+  if (numbers::asInteger(d, integer)) return static_cast<long long>(integer);
+  return d;
+}
+
+// COUNT, SUM and AVG (DISTINCT x) over a partition: each distinct value
+// with the number of the window's rows that hold it. The total is kept
+// until the window changes: a partition's rows all share one window.
+enum class DistinctAggregate { Count, Sum, Avg };
+struct Distinct {
+  std::map<DistinctKey, long long> values;
+  bool summed = false;
+  numbers::ExactTotal total{};
+};
+
+template <DistinctAggregate Kind, bool TakeOff>
+void distinctStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    Distinct& state = *stateOf<Distinct>(ctx);
+    if (isNull(argv[0])) return;
+    const DistinctKey key = distinctKey(coreOf(ctx), argv[0], Kind != DistinctAggregate::Count);
+    state.summed = false;
+    if (!TakeOff) {
+      ++state.values[key];
+    } else if (auto it = state.values.find(key); it != state.values.end() && --it->second == 0) {
+      state.values.erase(it);
+    }
+  });
+}
+
+template <DistinctAggregate Kind>
+void distinctResult(sqlite3_context* ctx, Distinct& state) {
+  if (Kind == DistinctAggregate::Count) return sqlite3_result_int64(ctx, static_cast<long long>(state.values.size()));
+  if (state.values.empty()) return sqlite3_result_null(ctx);
+  if (!state.summed) {
+    state.total = {};
+    for (const auto& [key, rows] : state.values) {
+      if (const auto* integer = std::get_if<long long>(&key)) {
+        numbers::addIntegerTerm(state.total, *integer, false);
+      } else {
+        numbers::addTerm(state.total, std::get<double>(key), false);
+      }
+    }
+    state.summed = true;
+  }
+  long long integer = 0;
+  if (Kind == DistinctAggregate::Sum && numbers::totalInteger(state.total, integer)) {
+    return sqlite3_result_int64(ctx, integer);
+  }
+  const double sum = numbers::totalValue(state.total);
+  resultNumber(ctx, Kind == DistinctAggregate::Sum ? sum : sum / static_cast<double>(state.values.size()));
+}
+
+// MIN, MAX, SUM, AVG and COUNT KEEP (DENSE_RANK FIRST|LAST ORDER BY keys),
+// as an aggregate and over a partition: ora_keep(function, last, value,
+// key1, flags1, ...) applies the function to the values of the rows that
+// rank first (or last) by the keys (flags as LISTAGG's). What the kept
+// rows make is worked out again only after the window changes.
+enum class KeepFunction { Min, Max, Sum, Avg, Count };
+struct KeepRow {
+  KeptValue value;
+  std::vector<KeptValue> keys;
+};
+struct Keep {
+  KeepFunction function = KeepFunction::Min;
+  bool last = false;
+  std::vector<int> flags;
+  std::deque<KeepRow> rows;
+  bool reckoned = false;
+  sqlite3_value* extreme = nullptr;  // of MIN and MAX, among the rows
+  numbers::ExactTotal total{};       // of SUM and AVG
+  long long values = 0;              // not null among the kept rows
+};
+
+template <bool TakeOff>
+void keepStep(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    Keep& state = *stateOf<Keep>(ctx);
+    state.reckoned = false;
+    if (TakeOff) {
+      if (!state.rows.empty()) state.rows.pop_front();
+      return;
+    }
+    if (state.flags.empty()) {
+      state.function = static_cast<KeepFunction>(sqlite3_value_int(argv[0]));
+      state.last = sqlite3_value_int(argv[1]) != 0;
+      for (int i = 4; i < argc; i += 2) state.flags.push_back(sqlite3_value_int(argv[i]));
+    }
+    KeepRow row{kept(argv[2]), {}};
+    for (int i = 3; i < argc; i += 2) row.keys.push_back(kept(argv[i]));
+    state.rows.push_back(std::move(row));
+  });
+}
+
+int compareRanks(const Keep& state, const KeepRow& a, const KeepRow& b) {
+  for (std::size_t k = 0; k < state.flags.size(); ++k) {
+    const int order = compareKeys(a.keys[k].get(), b.keys[k].get(), state.flags[k]);
+    if (order != 0) return order;
+  }
+  return 0;
+}
+
+void reckonKeep(sqlite3_context* ctx, Keep& state) {
+  const KeepRow* best = nullptr;
+  for (const KeepRow& row : state.rows) {
+    const int order = best == nullptr ? 0 : compareRanks(state, row, *best);
+    if (best == nullptr || (state.last ? order > 0 : order < 0)) best = &row;
+  }
+  sqlite3_value*& extreme = state.extreme;
+  numbers::ExactTotal& total = state.total;
+  long long& values = state.values;
+  extreme = nullptr;
+  total = {};
+  values = 0;
+  for (const KeepRow& row : state.rows) {
+    sqlite3_value* v = row.value.get();
+    if (isNull(v) || compareRanks(state, row, *best) != 0) continue;
+    ++values;
+    if (state.function == KeepFunction::Min || state.function == KeepFunction::Max) {
+      const int order = extreme == nullptr ? 0 : compareKeys(v, extreme, 0);
+      if (extreme == nullptr || (state.function == KeepFunction::Min ? order < 0 : order > 0)) extreme = v;
+    } else if (state.function != KeepFunction::Count) {
+      if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        numbers::addIntegerTerm(total, sqlite3_value_int64(v), false);
+      } else {
+        numbers::addTerm(total, numberOf(coreOf(ctx), v), false);
+      }
+    }
+  }
+  state.reckoned = true;
+}
+
+void keepResult(sqlite3_context* ctx, Keep& state) {
+  if (!state.reckoned) reckonKeep(ctx, state);
+  const long long values = state.values;
+  const numbers::ExactTotal& total = state.total;
+  sqlite3_value* const extreme = state.extreme;
+  switch (state.function) {
+    case KeepFunction::Count: return sqlite3_result_int64(ctx, values);
+    case KeepFunction::Min:
+    case KeepFunction::Max:
+      if (extreme == nullptr) return sqlite3_result_null(ctx);
+      return sqlite3_result_value(ctx, extreme);
+    case KeepFunction::Sum:
+    case KeepFunction::Avg: {
+      if (values == 0) return sqlite3_result_null(ctx);
+      long long integer = 0;
+      if (state.function == KeepFunction::Sum && numbers::totalInteger(total, integer)) {
+        return sqlite3_result_int64(ctx, integer);
+      }
+      const double sum = numbers::totalValue(total);
+      return resultNumber(ctx, state.function == KeepFunction::Sum ? sum : sum / static_cast<double>(values));
+    }
+  }
+}
+
+// NTILE's number of buckets: the integer part, at least 1 (ORA-01428).
+void bucketsFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    Core& core = coreOf(ctx);
+    const double n = isNull(argv[0]) ? 0 : std::trunc(numberOf(core, argv[0]));
+    if (!(n >= 1)) fail(1428, "argument '" + textOf(core, argv[0]) + "' is out of range");
+    sqlite3_result_int64(ctx, n < 1e15 ? static_cast<long long>(n) : 1000000000000000LL);
+  });
+}
+
+void registerAnalyticFunctions(Core& core, sqlite3* connection) {
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+  sqlite3_create_window_function(connection, "ora_nth_value", 4, kFlags, &core, nthValueStep<false>,
+                                 windowFinal<NthValue, nthValueResult>, windowValue<NthValue, nthValueResult>,
+                                 nthValueStep<true>, nullptr);
+  using Kind = DistinctAggregate;
+  sqlite3_create_window_function(connection, "ora_window_count_distinct", 1, kFlags, &core,
+                                 distinctStep<Kind::Count, false>, windowFinal<Distinct, distinctResult<Kind::Count>>,
+                                 windowValue<Distinct, distinctResult<Kind::Count>>, distinctStep<Kind::Count, true>,
+                                 nullptr);
+  sqlite3_create_window_function(connection, "ora_window_sum_distinct", 1, kFlags, &core,
+                                 distinctStep<Kind::Sum, false>, windowFinal<Distinct, distinctResult<Kind::Sum>>,
+                                 windowValue<Distinct, distinctResult<Kind::Sum>>, distinctStep<Kind::Sum, true>,
+                                 nullptr);
+  sqlite3_create_window_function(connection, "ora_window_avg_distinct", 1, kFlags, &core,
+                                 distinctStep<Kind::Avg, false>, windowFinal<Distinct, distinctResult<Kind::Avg>>,
+                                 windowValue<Distinct, distinctResult<Kind::Avg>>, distinctStep<Kind::Avg, true>,
+                                 nullptr);
+  sqlite3_create_window_function(connection, "ora_keep", -1, kFlags, &core, keepStep<false>,
+                                 windowFinal<Keep, keepResult>, windowValue<Keep, keepResult>, keepStep<true>, nullptr);
+  sqlite3_create_function_v2(connection, "ora_buckets", 1, kFlags, &core, bucketsFn, nullptr, nullptr, nullptr);
 }
 
 // --- functions of report and lookup SQL --------------------------------------
@@ -1646,7 +1940,10 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
                                  windowTotalStep<false>, windowAvgValue, windowAvgValue, windowTotalStep<true>,
                                  nullptr);
   sqlite3_create_function_v2(connection, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr,
-                             listaggStep, listaggFinal, nullptr);
+                             listaggStep<false>, listaggFinal<false>, nullptr);
+  sqlite3_create_function_v2(connection, "ora_listagg_distinct", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,
+                             nullptr, listaggStep<true>, listaggFinal<true>, nullptr);
+  registerAnalyticFunctions(core, connection);
   add("ora_translate", 3, translateFn);
   add("ora_cast_text", 4, castTextFn);
   add("ora_not_null", 2, notNullFn);

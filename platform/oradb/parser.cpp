@@ -279,11 +279,128 @@ class Parser {
     if (peek().isWord("CONNECT") || peek().isWord("START")) unsupported("hierarchical query");
     if (acceptWord("GROUP")) {
       expectWord("BY");
-      do block->groupBy.push_back(expression());
-      while (acceptSymbol(","));
+      groupByClause(*block);
     }
     if (acceptWord("HAVING")) block->having = condition();
     return block;
+  }
+
+  // GROUP BY's elements, concatenated: each element's grouping sets
+  // combined with every set of the elements before it. Only ROLLUP, CUBE,
+  // GROUPING SETS and () make the sets explicit; a plain list stays one.
+  using GroupingSets = std::vector<std::vector<std::size_t>>;
+  static constexpr std::size_t kMostGroupingSets = 4096;
+
+  void groupByClause(QueryBlock& block) {
+    GroupingSets sets{{}};
+    bool extended = false;
+    do {
+      const GroupingSets element = groupingElement(block, extended, false);
+      GroupingSets combined;
+      for (const auto& left : sets) {
+        for (const auto& right : element) {
+          if (combined.size() == kMostGroupingSets) {
+            unsupported("more than " + std::to_string(kMostGroupingSets) + " grouping sets");
+          }
+          combined.push_back(left);
+          combined.back().insert(combined.back().end(), right.begin(), right.end());
+        }
+      }
+      sets = std::move(combined);
+    } while (acceptSymbol(","));
+    if (extended) block.groupingSets = std::move(sets);
+  }
+
+  // One element of GROUP BY (or of GROUPING SETS, `inSets`): ROLLUP (...),
+  // CUBE (...), GROUPING SETS (...), () or a list (a, b) of expressions, or
+  // an expression.
+  GroupingSets groupingElement(QueryBlock& block, bool& extended, bool inSets) {
+    const bool rollup = peek().isWord("ROLLUP") && peek(1).isSymbol("(");
+    const bool cube = peek().isWord("CUBE") && peek(1).isSymbol("(");
+    if (rollup || cube) {
+      extended = true;
+      next();
+      expectSymbol("(");
+      std::vector<std::vector<std::size_t>> items;
+      do items.push_back(groupingList(block));
+      while (acceptSymbol(","));
+      expectSymbol(")");
+      return rollup ? rollupSets(items) : cubeSets(items);
+    }
+    if (!inSets && peek().isWord("GROUPING") && peek(1).isWord("SETS")) {
+      extended = true;
+      next();
+      next();
+      expectSymbol("(");
+      GroupingSets sets;
+      do {
+        for (auto& set : groupingElement(block, extended, true)) {
+          if (sets.size() == kMostGroupingSets) {
+            unsupported("more than " + std::to_string(kMostGroupingSets) + " grouping sets");
+          }
+          sets.push_back(std::move(set));
+        }
+      } while (acceptSymbol(","));
+      expectSymbol(")");
+      return sets;
+    }
+    if (peek().isSymbol("(") && peek(1).isSymbol(")")) extended = true;
+    return {groupingList(block)};
+  }
+
+  // An expression, or a parenthesised list of them taken together; the
+  // positions in block.groupBy of what it adds.
+  std::vector<std::size_t> groupingList(QueryBlock& block) {
+    std::vector<std::size_t> positions;
+    if (peek().isSymbol("(") && !peek(1).isWord("SELECT") && !peek(1).isWord("WITH")) {
+      const std::size_t start = pos_;
+      next();
+      if (acceptSymbol(")")) return positions;  // (): the grand total
+      std::vector<ExprPtr> list;
+      do list.push_back(expression());
+      while (acceptSymbol(","));
+      if (list.size() > 1) {
+        expectSymbol(")");
+        for (ExprPtr& e : list) {
+          positions.push_back(block.groupBy.size());
+          block.groupBy.push_back(std::move(e));
+        }
+        return positions;
+      }
+      pos_ = start;  // one expression in parentheses, perhaps part of a larger one
+    }
+    positions.push_back(block.groupBy.size());
+    block.groupBy.push_back(expression());
+    return positions;
+  }
+
+  // ROLLUP (a, b, c): (a, b, c), (a, b), (a), ().
+  GroupingSets rollupSets(const std::vector<std::vector<std::size_t>>& items) {
+    if (items.size() >= kMostGroupingSets) {
+      unsupported("more than " + std::to_string(kMostGroupingSets) + " grouping sets");
+    }
+    GroupingSets sets;
+    for (std::size_t n = items.size() + 1; n-- > 0;) {
+      std::vector<std::size_t> set;
+      for (std::size_t i = 0; i < n; ++i) set.insert(set.end(), items[i].begin(), items[i].end());
+      sets.push_back(std::move(set));
+    }
+    return sets;
+  }
+
+  // CUBE (a, b): every combination, (a, b), (a), (b), ().
+  GroupingSets cubeSets(const std::vector<std::vector<std::size_t>>& items) {
+    if (items.size() > 12) unsupported("more than " + std::to_string(kMostGroupingSets) + " grouping sets");
+    GroupingSets sets;
+    const std::size_t all = std::size_t{1} << items.size();
+    for (std::size_t left = all; left-- > 0;) {
+      std::vector<std::size_t> set;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if ((left >> (items.size() - 1 - i) & 1) != 0) set.insert(set.end(), items[i].begin(), items[i].end());
+      }
+      sets.push_back(std::move(set));
+    }
+    return sets;
   }
 
   SelectItem selectItem() {
@@ -686,8 +803,15 @@ class Parser {
       }
       do e->args.push_back(condition());
       while (acceptSymbol(","));
+      nullTreatment(*e);  // FIRST_VALUE(x IGNORE NULLS)
     }
     expectSymbol(")");
+    if (e->names.size() == 1 && e->names[0] == "NTH_VALUE" && peek().isWord("FROM") &&
+        (peek(1).isWord("FIRST") || peek(1).isWord("LAST"))) {
+      next();
+      e->fromLast = next().text == "LAST";
+    }
+    nullTreatment(*e);
     if (acceptWord("WITHIN")) {
       expectWord("GROUP");
       expectSymbol("(");
@@ -698,9 +822,30 @@ class Parser {
       while (acceptSymbol(","));
       expectSymbol(")");
     }
-    if (peek().isWord("KEEP")) unsupported("KEEP (DENSE_RANK ...)");
+    if (peek().isWord("KEEP") && peek(1).isSymbol("(")) {
+      next();
+      next();
+      expectWord("DENSE_RANK");
+      if (!acceptWord("FIRST")) {
+        expectWord("LAST");
+        e->keepLast = true;
+      }
+      e->keep = std::make_unique<Window>();
+      expectWord("ORDER");
+      expectWord("BY");
+      do e->keep->orderBy.push_back(orderItem());
+      while (acceptSymbol(","));
+      expectSymbol(")");
+    }
     if (acceptWord("OVER")) e->over = window();
     return close(std::move(e));
+  }
+
+  // RESPECT NULLS or IGNORE NULLS, where an analytic function takes them.
+  void nullTreatment(Expr& e) {
+    if (!(peek().isWord("RESPECT") || peek().isWord("IGNORE")) || !peek(1).isWord("NULLS")) return;
+    e.ignoreNulls = next().text == "IGNORE";
+    next();
   }
 
   // OVER ([PARTITION BY e, ...] [ORDER BY o, ... [ROWS|RANGE frame]])

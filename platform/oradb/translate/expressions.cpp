@@ -51,6 +51,7 @@ void Translator::checkCondition(const Expr& e) {
 }
 
 Gen Translator::expr(const Expr& e, const Scope& scope) {
+  if (Gen grouped; groupedValue(e, scope, grouped)) return grouped;
   switch (e.kind) {
     case ExprKind::Number: {
       // SQLite reads an integer literal that fits 64 bits exactly; any

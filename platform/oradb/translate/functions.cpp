@@ -29,7 +29,9 @@ std::string Translator::call(const std::string& name, const std::vector<Gen>& ar
 }
 
 Gen Translator::function(const Expr& e, const Scope& scope) {
+  if (e.keep) return keep(e, scope);
   if (e.over) return analytic(e, scope);
+  if (e.ignoreNulls) fail(30484, "missing window specification for this function");
   if (e.within || (e.names.size() == 1 && e.names[0] == "LISTAGG")) return listagg(e, scope);
   if (e.names.size() == 1) {
     Gen g;
@@ -41,6 +43,14 @@ Gen Translator::function(const Expr& e, const Scope& scope) {
 // Oracle's built-in functions. Returns false for a name that is not one.
 bool Translator::builtin(const Expr& e, const Scope& scope, Gen& out) {
   const std::string& name = e.names[0];
+  if (name == "GROUPING" || name == "GROUPING_ID" || name == "GROUP_ID") {
+    out = groupingFunction(e, scope);
+    return true;
+  }
+  if (name == "FIRST_VALUE" || name == "LAST_VALUE" || name == "NTH_VALUE" || name == "NTILE" ||
+      name == "RATIO_TO_REPORT") {
+    fail(30484, "missing window specification for this function");
+  }
   if (e.distinct && !isAggregateName(name)) fail(936, "missing expression");
   if (isAggregateName(name)) {
     out = aggregate(e, scope);

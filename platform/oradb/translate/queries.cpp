@@ -193,6 +193,23 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   if (b.where) checkCondition(*b.where);
   const Expr* rownum = rownumLimit(b.where.get(), conditions, limit);
 
+  // With grouping sets, the grouping expressions are known before the
+  // select list, which reads them as its sets make them.
+  // Their bind variables are named in the order of the text, after
+  // those of the select list and WHERE: they are noted again there.
+  GroupingSets grouping;
+  std::vector<std::string> groups;
+  const bool extended = !b.groupingSets.empty();
+  std::string setsJoin;
+  if (extended) {
+    const std::vector<std::string> parametersBefore = parameters_;
+    const std::set<std::string> bindKeysBefore = bindKeys_;
+    setsJoin = groupingSets(b, scope, grouping, groups);
+    parameters_ = parametersBefore;
+    bindKeys_ = bindKeysBefore;
+  }
+  if (!b.groupBy.empty() || extended) scope.grouping = &grouping;
+
   SelectResult result;
   std::vector<std::string> items;
   std::set<std::string> sqlNames;
@@ -210,11 +227,13 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
     // query block, when it neither groups nor removes duplicates.
     sequencesAllowed_ = &b == topLevel_ && b.groupBy.empty() && !b.distinct;
     scope.recording = true;
+    grouping.active = true;
     const int windows = windowsAllowed_;
     windowsAllowed_ = 1;
     Gen g = expr(*item.expr, scope);
     windowsAllowed_ = windows;
     scope.recording = false;
+    grouping.active = false;
     sequencesAllowed_ = false;
     Column c;
     if (!item.alias.empty()) {
@@ -232,7 +251,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   }
   if (result.columns.size() > 1000) fail(1792, "maximum number of columns in a table or view is 1000");
   nested_ = nullptr;
-  const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having;
+  const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having || extended;
   if (aggregated && std::any_of(b.items.begin(), b.items.end(),
                                 [](const SelectItem& i) { return i.expr && containsRownum(*i.expr); })) {
     unsupported("ROWNUM in the select list of a query block with GROUP BY or aggregates");
@@ -259,12 +278,15 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
     if (filters.size() == 2 && conditions.size() == 1) filters[0] = "(" + filters[0] + ")";
     limit.clear();
   }
-  std::string groupsSql = fromSql;
+  std::string groupsSql = fromSql + setsJoin;
   if (!filters.empty()) groupsSql += "\nWHERE " + join(filters, " AND ");
-  std::vector<std::string> groups;
-  for (const ExprPtr& e : b.groupBy) groups.push_back(expr(*e, scope).sql);
+  for (const ExprPtr& e : b.groupBy) {
+    const std::string sql = expr(*e, scope).sql;
+    if (!extended) groups.push_back(sql);
+  }
   if (!groups.empty()) groupsSql += "\nGROUP BY " + join(groups, ", ");
   scope.recording = true;
+  grouping.active = true;
   if (b.having) groupsSql += "\nHAVING " + condition(*b.having, scope);
   std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
   if (nested.inner.empty()) {
@@ -302,6 +324,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
     result.orderedOrLimited = true;
   }
   scope.recording = false;
+  grouping.active = false;
   if (aggregated) checkGrouping(scope.ungrouped, groups);
   const bool dualAlone = b.from.size() == 1 && !b.from[0].isJoin() && !b.from[0].subquery &&
                          qualify(b.from[0].names, catalog_) == "SYS.DUAL";
@@ -333,7 +356,9 @@ void Translator::expandStar(const SelectItem& item, const Scope& scope, std::vec
       if (q.empty() && s.joinedColumns.count(c.name) != 0) continue;
       Column out = c;
       out.sqlName = uniqueName(c.name, sqlNames);
-      items.push_back(columnGen(s, c).sql + " AS " + quoteIdentifier(out.sqlName));
+      const std::string sql = columnGen(s, c).sql;
+      scope.ungrouped.push_back(sql);  // a grouped block must group each
+      items.push_back(sql + " AS " + quoteIdentifier(out.sqlName));
       columns.push_back(out);
     }
   }

@@ -39,6 +39,20 @@ struct Source {
   std::map<std::string, bool> joinedColumns;
 };
 
+// GROUP BY's expressions (grouping.cpp). With grouping sets the block's
+// rows are read once per set, joined to a table of the sets; a grouping
+// expression outside aggregates reads null in the rows of a set without it.
+struct GroupingSets {
+  std::vector<const Expr*> expressions;  // distinct by their translation
+  std::vector<std::string> sql;          // that translation
+  // The table of sets: column1 the set's number, column2 its mask (bit i:
+  // expression i left out), column3 how many equal sets come before it.
+  // Empty for a plain GROUP BY, or a single set.
+  std::string table;
+  // While the select list, HAVING and ORDER BY are translated.
+  mutable bool active = false;
+};
+
 struct Scope {
   std::vector<Source> sources;
   const Scope* outer = nullptr;
@@ -47,6 +61,7 @@ struct Scope {
   mutable bool recording = false;
   mutable int aggregateDepth = 0;
   mutable std::vector<std::string> ungrouped;
+  const GroupingSets* grouping = nullptr;  // of a block with GROUP BY
 };
 
 // A translated expression.
@@ -226,10 +241,27 @@ class Translator {
   // per group by an inner query, whose column the outer aggregate reads.
   Gen nestedArgument(const Expr& arg, const Scope& scope);
 
-  // LISTAGG(value [, delimiter]) WITHIN GROUP (ORDER BY ...): an aggregate
-  // of our own, SQLite's group_concat taking no order.
+  // LISTAGG([DISTINCT] value [, delimiter]) WITHIN GROUP (ORDER BY ...):
+  // an aggregate of our own, SQLite's group_concat taking no order.
   Gen listagg(const Expr& e, const Scope& scope);
   Gen aggregate(const Expr& e, const Scope& scope);
+  // Flags of a sort key for the engine's own ordered aggregates: 1
+  // descending, 2 nulls first.
+  static std::string orderFlags(const OrderItem& item);
+
+  // GROUP BY: its distinct expressions into `sets`; with ROLLUP, CUBE or
+  // GROUPING SETS the table of sets to join to the FROM list (returned) and
+  // the terms of SQLite's GROUP BY into `groups`.
+  std::string groupingSets(const QueryBlock& b, const Scope& scope, GroupingSets& sets,
+                           std::vector<std::string>& groups);
+
+  // A grouping expression of an enclosing grouped block, outside its
+  // aggregates: null in the rows of the sets without it. False when `e` is
+  // none.
+  bool groupedValue(const Expr& e, const Scope& scope, Gen& out);
+
+  // GROUPING(x), GROUPING_ID(x, ...) and GROUP_ID().
+  Gen groupingFunction(const Expr& e, const Scope& scope);
 
   // --- Analytic functions (analytics.cpp).
 
@@ -237,6 +269,13 @@ class Translator {
   // NULLs in the window's ORDER BY. Oracle computes them after WHERE, GROUP
   // BY and HAVING, so only the select list and ORDER BY may hold them.
   Gen analytic(const Expr& e, const Scope& scope);
+
+  // The window of an analytic function: OVER (PARTITION BY ... ORDER BY ... frame).
+  std::string windowClauses(const Window& w, const Scope& scope);
+
+  // MIN, MAX, SUM, AVG and COUNT KEEP (DENSE_RANK FIRST|LAST ORDER BY ...),
+  // an aggregate or, with OVER (PARTITION BY ...), an analytic function.
+  Gen keep(const Expr& e, const Scope& scope);
 
   // --- Expressions and conditions (expressions.cpp).
 

@@ -1,0 +1,1 @@
+select count(distinct code) over (partition by day), sum(distinct amount) over (), avg(distinct id) over () from s.t

@@ -1,0 +1,1 @@
+select sum(amount) keep (dense_rank last order by day) over (partition by code), listagg(distinct name, ',') within group (order by name) over () from s.t

@@ -1,0 +1,1 @@
+select id, day, count(*), group_id() from s.t group by cube(id, day) having grouping(id) = 0

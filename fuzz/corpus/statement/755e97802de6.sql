@@ -1,0 +1,1 @@
+select id, first_value(name) ignore nulls over (order by id), last_value(name) over (order by id rows between unbounded preceding and unbounded following) from s.t

@@ -1,0 +1,1 @@
+select code, name, sum(amount), grouping(code), grouping_id(code, name) from s.t group by rollup(code, name) order by 4, 1

@@ -1,0 +1,1 @@
+select code, listagg(distinct name, '; ') within group (order by id desc) from s.t group by rollup(code)

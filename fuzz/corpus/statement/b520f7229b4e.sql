@@ -1,0 +1,1 @@
+select min(name) keep (dense_rank first order by day desc nulls last, id), count(*) keep (dense_rank last order by amount) from s.t group by code

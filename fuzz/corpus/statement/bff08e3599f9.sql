@@ -1,0 +1,1 @@
+select nth_value(amount, 2) from last ignore nulls over (partition by code order by day range between unbounded preceding and current row) from s.t

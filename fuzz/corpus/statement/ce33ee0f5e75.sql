@@ -1,0 +1,1 @@
+select ntile(:n) over (order by amount desc nulls first), ratio_to_report(amount) over (partition by code) from s.t

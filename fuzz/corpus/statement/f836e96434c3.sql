@@ -1,0 +1,1 @@
+select code, name, count(*) from s.t group by grouping sets ((code, name), code, ()) order by 1, 2

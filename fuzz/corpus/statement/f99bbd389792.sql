@@ -1,0 +1,1 @@
+select id, code, max(amount) from s.t group by id, rollup((code, name)), cube(day)
