@@ -76,6 +76,15 @@
 //   with ORDER BY, GROUP BY, DISTINCT or aggregates, and ROWNUM in the
 //   select list of a block with GROUP BY or aggregates.
 // - LISTAGG orders text by its bytes (Oracle's BINARY sort).
+// - PRIMARY KEY and UNIQUE constraints are checked row by row, so an UPDATE
+//   that moves keys through each other's values (SET k = k + 1) can fail
+//   where Oracle's succeeds; FOREIGN KEY and CHECK constraints are checked
+//   at the end of the statement, as Oracle checks them. A constraint
+//   created without a name is named SYS_C and seven digits, counted per
+//   database file. Not translated (ORA-03001): constraint states
+//   (DEFERRABLE, DISABLE, NOVALIDATE, ...), a foreign key referencing a
+//   unique key of several columns, ALTER TABLE; MERGE's WHEN MATCHED THEN
+//   DELETE without UPDATE and a column list in MERGE's SET clause.
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once
