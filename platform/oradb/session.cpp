@@ -243,6 +243,7 @@ class Commands {
       unique.bind(1, parent);
       while (unique.step()) uniqueKeys.push_back(detail::split(unique.text(0), ','));
     }
+    if (c.parentColumns.empty() && primaryKey.empty()) fail(2268, "referenced table does not have a primary key");
     const std::vector<std::string> parentColumns = c.parentColumns.empty() ? primaryKey : c.parentColumns;
     if (parentColumns.size() != c.columns.size()) fail(2256, "number of referencing columns must match referenced columns");
     auto sorted = [](std::vector<std::string> v) {

@@ -46,7 +46,7 @@ Translation Translator::merge(const MergeStatement& s) {
                        sourceAlias + ".rowid AS source_row, " + updated + " AS updated\nFROM " +
                        quoteIdentifier(name) + " AS " + target + " JOIN " + kept + " ON " + on,
                    false});
-  Translation result;
+  Effect effect;
   if (s.updates) {
     // A target row that several source rows would update.
     steps.push_back({std::string("SELECT ora_raise(30926, 'unable to get a stable set of rows in the source tables')"
@@ -61,7 +61,7 @@ Translation Translator::merge(const MergeStatement& s) {
                          "WHERE oradb_p.updated) AS " + sourceAlias + "\nWHERE " + target +
                          ".rowid = " + sourceAlias + ".oradb_target_row",
                      true});
-    result.effect = {Effect::Kind::Update, name, columns};
+    effect = {Effect::Kind::Update, name, columns};
     if (s.deleteWhere) {
       // Only rows this statement updated, by their updated values.
       steps.push_back({"DELETE FROM " + quoteIdentifier(name) + " AS " + target + "\nWHERE EXISTS (SELECT 1 FROM " +
@@ -90,12 +90,12 @@ Translation Translator::merge(const MergeStatement& s) {
                       ".rowid NOT IN (SELECT source_row FROM " + kPairs + ")";
     if (s.insertWhere) sql += " AND " + condition(*s.insertWhere, sourceOnly);
     steps.push_back({sql, true});
-    if (!s.updates) result.effect = {Effect::Kind::Insert, name, {}};
+    if (!s.updates) effect = {Effect::Kind::Insert, name, {}};
   }
   steps.push_back({std::string("DROP TABLE ") + kPairs, false});
   steps.push_back({std::string("DROP TABLE ") + kKeptSource, false});
   Translation t = finishSteps(std::move(steps));
-  t.effect = result.effect;
+  t.effect = effect;
   return t;
 }
 

@@ -76,7 +76,7 @@ Translation Translator::multiInsert(const MultiInsertStatement& s) {
   rowSequences_ = &sequences;
   std::vector<Step> steps(1);
   std::vector<std::string> earlier;  // "no earlier branch's condition holds"
-  Translation t;
+  Effect effect;
   for (const InsertBranch& b : s.branches) {
     std::string rows;
     std::string holds;
@@ -89,16 +89,16 @@ Translation Translator::multiInsert(const MultiInsertStatement& s) {
     }
     for (const InsertInto& into : b.targets) {
       steps.push_back(insertInto(into, source, scope, rows));
-      if (t.effect.table.empty()) t.effect = {Effect::Kind::Insert, qualify(into.table, catalog_), {}};
+      if (effect.table.empty()) effect = {Effect::Kind::Insert, qualify(into.table, catalog_), {}};
     }
     if (b.when) earlier.push_back("NOT " + holds);
   }
   rowSequences_ = nullptr;
   steps[0] = keptSource(source, "(\n" + r.sql + "\n) AS " + quoteIdentifier(source.sqlAlias), &sequences);
   steps.push_back({std::string("DROP TABLE ") + kKeptSource, false});
-  Translation finished = finishSteps(std::move(steps));
-  finished.effect = t.effect;
-  return finished;
+  Translation t = finishSteps(std::move(steps));
+  t.effect = effect;
+  return t;
 }
 
 Step Translator::insertInto(const InsertInto& into, const Source& source, const Scope& scope, const std::string& rows) {
