@@ -146,6 +146,12 @@ class SqlStatement : public Statement {
           changes_ = runAsOne(connection, stmt);
         } catch (const ForeignKeyFailure&) {
           throw brokenForeignKey(connection, stmt);
+        } catch (const OraError& e) {
+          // A DELETE finding a NOT NULL column null: a foreign key's ON
+          // DELETE SET NULL updated a child row.
+          if (e.code() != 1400 || entry_->translation.effect.kind != Effect::Kind::Delete) throw;
+          const std::string message = e.what();
+          throw OraError(1407, "ORA-01407: cannot update " + message.substr(message.find('(')) + " to NULL");
         }
       }
       sqlite3_reset(stmt);

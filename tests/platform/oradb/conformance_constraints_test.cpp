@@ -92,6 +92,14 @@ const Category kConstraints[] = {
           "delete from s.dept where deptno = 10\n"
           "select id, deptno from s.child order by id",
           "1|<null> / 2|20"},
+         {"create table s.child (id number, deptno number(2) not null references s.dept on delete set null)\n"
+          "insert into s.child values (1, 10)\n"
+          "delete from s.dept where deptno = 10",
+          "ORA-01407: cannot update (\"S\".\"CHILD\".\"DEPTNO\") to NULL"},
+         {"create table s.tree (id number primary key, up number references s.tree on delete cascade)\n"
+          "insert into s.tree values (1, null)\ninsert into s.tree values (2, 1)\ninsert into s.tree values (3, 2)\n"
+          "delete from s.tree where id = 1\nselect count(*) from s.tree",
+          "0"},
          // A table referencing itself: a statement removing parent and
          // children together leaves no child without parent.
          {"create table s.tree (id number primary key, up number constraint tree_up references s.tree)\n"
