@@ -18,8 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A database made once per process: one table with a row of every kind,
-// removed when the process ends.
+// A database made once per process: one table with a row of every kind
+// and one with constraints referring to it, removed when the process ends.
 class Schema {
  public:
   Schema() {
@@ -36,6 +36,10 @@ class Schema {
              " -0.29, null)",
              "insert into s.t values (3, null, null, null, null, 0)",
              "create sequence s.q",
+             "create table s.k (id number(4) constraint k_t references s.t on delete cascade,"
+             " n number check (n > 0), u varchar2(5), v number, constraint k_uv unique (u, v))",
+             "insert into s.k values (1, 1, 'a', null)",
+             "insert into s.k values (2, 2, null, 2)",
          })
       owner->execute(sql);
   }

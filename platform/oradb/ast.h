@@ -163,6 +163,8 @@ struct InsertStatement {
 struct Assignment {
   std::string column;
   ExprPtr value;
+  // SET (a, b) = (sub-query): the columns, and `value` the sub-query.
+  std::vector<std::string> columns;
 };
 
 struct UpdateStatement {
@@ -170,6 +172,48 @@ struct UpdateStatement {
   std::string alias;
   std::vector<Assignment> assignments;
   ExprPtr where;
+};
+
+// One INTO clause of INSERT ALL / INSERT FIRST.
+struct InsertInto {
+  std::vector<std::string> table;
+  std::vector<std::string> columns;  // empty: every column in table order
+  std::vector<ExprPtr> values;       // empty: the source row's columns in order
+};
+
+// WHEN condition THEN INTO ...; a null condition stands for the
+// unconditional INTO clauses, or for ELSE in a conditional insert.
+struct InsertBranch {
+  ExprPtr when;
+  std::vector<InsertInto> targets;
+};
+
+// INSERT ALL / INSERT FIRST ... sub-query: each source row goes into the
+// INTO clauses of every branch whose condition it meets (ALL) or of the
+// first one (FIRST), or of ELSE when it meets none.
+struct MultiInsertStatement {
+  bool first = false;
+  bool conditional = false;
+  std::vector<InsertBranch> branches;  // WHEN branches, then ELSE when there is one
+  bool hasElse = false;
+  SelectPtr select;
+};
+
+// MERGE INTO target USING source ON (condition) WHEN MATCHED THEN UPDATE
+// ... WHEN NOT MATCHED THEN INSERT ...
+struct MergeStatement {
+  std::vector<std::string> table;
+  std::string alias;
+  FromItem source;
+  ExprPtr on;
+  bool updates = false;
+  std::vector<Assignment> assignments;
+  ExprPtr updateWhere;
+  ExprPtr deleteWhere;
+  bool inserts = false;
+  std::vector<std::string> insertColumns;
+  std::vector<ExprPtr> insertValues;
+  ExprPtr insertWhere;
 };
 
 struct DeleteStatement {
@@ -186,11 +230,24 @@ struct ColumnDefinition {
   bool primaryKey = false;
 };
 
+// A UNIQUE, CHECK or FOREIGN KEY constraint, written with its column or
+// out of line.
+struct ConstraintDefinition {
+  enum class Kind { Unique, Check, ForeignKey } kind = Kind::Unique;
+  std::string name;                  // empty: the engine names it SYS_Cnnnnnn
+  std::vector<std::string> columns;  // UNIQUE and FOREIGN KEY
+  ExprPtr check;                     // CHECK (condition)
+  std::vector<std::string> parent;   // REFERENCES table
+  std::vector<std::string> parentColumns;  // empty: the parent's primary key
+  enum class OnDelete { NoAction, Cascade, SetNull } onDelete = OnDelete::NoAction;
+};
+
 struct CreateTableStatement {
   std::vector<std::string> table;
   std::vector<ColumnDefinition> columns;
   std::vector<std::string> primaryKey;
   std::string primaryKeyName;
+  std::vector<ConstraintDefinition> constraints;
 };
 
 struct CreateIndexStatement {
@@ -266,7 +323,8 @@ struct AlterSessionStatement {
 };
 
 using ParsedStatement =
-    std::variant<QueryStatement, InsertStatement, UpdateStatement, DeleteStatement, CreateTableStatement,
+    std::variant<QueryStatement, InsertStatement, MultiInsertStatement, MergeStatement, UpdateStatement,
+                 DeleteStatement, CreateTableStatement,
                  CreateIndexStatement, CreateSequenceStatement, CreateViewStatement, CreateUserStatement,
                  CreateRoleStatement, GrantStatement, SetRoleStatement, BlockStatement, DropStatement,
                  TransactionStatement, AlterSessionStatement>;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -6,6 +7,7 @@
 #include "platform/oradb/errors.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/sqlite_query.h"
+#include "platform/oradb/text.h"
 
 namespace oradb {
 
@@ -41,6 +43,32 @@ std::string uniqueConstraintName(sqlite3* db, const std::string& table, const st
 
 }  // namespace
 
+const char* const kConstraintCatalog =
+    "CREATE TABLE IF NOT EXISTS oradb_table_constraint (name TEXT PRIMARY KEY, table_name TEXT NOT NULL, "
+    "kind TEXT NOT NULL, columns TEXT NOT NULL, parent TEXT)";
+
+OraError foreignKeyViolation(sqlite3* db, const Effect& effect) {
+  Query broken(db, "SELECT \"table\", fkid FROM pragma_foreign_key_check LIMIT 1");
+  if (!broken.step()) return oraError(600, "internal error code, arguments: [foreign key], [no broken row found]");
+  const std::string table = broken.text(0);
+  std::vector<std::string> columns;
+  Query key(db, "SELECT \"from\" FROM pragma_foreign_key_list(?1) WHERE id = ?2 ORDER BY seq");
+  key.bind(1, table).bind(2, static_cast<long long>(broken.integer(1)));
+  while (key.step()) columns.push_back(key.text(0));
+  Query named(db, "SELECT name FROM oradb_table_constraint WHERE table_name = ?1 AND kind = 'R' AND columns = ?2");
+  named.bind(1, table).bind(2, detail::join(columns, ","));
+  const std::string name = named.step() ? named.text(0) : table;
+  bool childWritten = effect.kind == Effect::Kind::Insert;
+  if (effect.kind == Effect::Kind::Update && effect.table == table) {
+    for (const std::string& c : columns) {
+      childWritten = childWritten || std::find(effect.updatedColumns.begin(), effect.updatedColumns.end(), c) !=
+                                         effect.updatedColumns.end();
+    }
+  }
+  if (childWritten) return oraError(2291, "integrity constraint (" + name + ") violated - parent key not found");
+  return oraError(2292, "integrity constraint (" + name + ") violated - child record found");
+}
+
 OraError unusableFile(const std::string& path, bool damaged) {
   return OraError(1122, "ORA-01122: database file 1 failed verification check\nORA-01110: data file 1: '" + path +
                             "'\n" +
@@ -72,6 +100,16 @@ OraError sqliteError(sqlite3* db, int rc) {
   }
   const std::string failed = " constraint failed: ";
   const std::size_t at = message.find(failed);
+  if (extended == SQLITE_CONSTRAINT_CHECK && at != std::string::npos) {
+    return oraError(2290, "check constraint (" + message.substr(at + failed.size()) + ") violated");
+  }
+  // A unique key of several columns: "UNIQUE constraint failed: index 'S.NAME'".
+  const std::string index = "index '";
+  if (extended == SQLITE_CONSTRAINT_UNIQUE && at != std::string::npos &&
+      message.compare(at + failed.size(), index.size(), index) == 0) {
+    const std::size_t begin = at + failed.size() + index.size();
+    return oraError(1, "unique constraint (" + message.substr(begin, message.rfind('\'') - begin) + ") violated");
+  }
   if ((extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) && at != std::string::npos) {
     // "UNIQUE constraint failed: S.T.A, S.T.B"
     std::vector<std::string> columns;
@@ -144,6 +182,9 @@ void configureConnection(sqlite3* connection) {
   // periods otherwise write and reread every company's sort through the
   // file system.
   sqlite3_exec(connection, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+  // Foreign keys declared in CREATE TABLE, checked at the end of each
+  // statement as Oracle checks them.
+  sqlite3_exec(connection, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr);
 }
 
 Core::~Core() {

@@ -113,6 +113,17 @@ OraError unwritableFile(const std::string& path, const std::string& folder, int 
 // file is unusableFile.
 OraError sqliteError(sqlite3* db, int rc);
 
+// The engine's record of UNIQUE, CHECK and FOREIGN KEY constraints by name
+// (primary keys are in oradb_constraint): kind U, C or R, the columns
+// joined by ",", and a foreign key's parent table.
+extern const char* const kConstraintCatalog;
+
+// After a statement broke a foreign key (its checks deferred, the
+// statement not yet undone): the key named, ORA-02291 where the statement
+// wrote a child row without parent, ORA-02292 where it removed or changed a
+// parent key that child rows still use.
+OraError foreignKeyViolation(sqlite3* db, const Effect& effect);
+
 // Process-wide SQLite settings, made once before the engine opens its first
 // connection; call it before every open. Without effect when something else
 // in the process has started SQLite already.

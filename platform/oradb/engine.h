@@ -87,6 +87,15 @@
 // - NTH_VALUE reads n on each row that enters or leaves the window and
 //   uses the last one read; n and NTILE's number of buckets below 1 (or
 //   null) fail with ORA-01428.
+// - PRIMARY KEY and UNIQUE constraints are checked row by row, so an UPDATE
+//   that moves keys through each other's values (SET k = k + 1) can fail
+//   where Oracle's succeeds; FOREIGN KEY and CHECK constraints are checked
+//   at the end of the statement, as Oracle checks them. A constraint
+//   created without a name is named SYS_C and seven digits, counted per
+//   database file. Not translated (ORA-03001): constraint states
+//   (DEFERRABLE, DISABLE, NOVALIDATE, ...), a foreign key referencing a
+//   unique key of several columns, ALTER TABLE; MERGE's WHEN MATCHED THEN
+//   DELETE without UPDATE and a column list in MERGE's SET clause.
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

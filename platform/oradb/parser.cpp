@@ -46,7 +46,11 @@ class Parser {
     const Token& t = peek();
     if (t.kind == TokenKind::End) fail(900, "invalid SQL statement");
     if (t.isWord("SELECT") || t.isWord("WITH") || t.isSymbol("(")) return finish(QueryStatement{select()});
-    if (t.isWord("INSERT")) return finish(insert());
+    if (t.isWord("INSERT")) {
+      if (peek(1).isWord("ALL") || peek(1).isWord("FIRST")) return finish(multiInsert());
+      return finish(insert());
+    }
+    if (t.isWord("MERGE")) return finish(merge());
     if (t.isWord("UPDATE")) return finish(update());
     if (t.isWord("DELETE")) return finish(deleteStatement());
     if (t.isWord("CREATE")) return finish(create());
@@ -61,7 +65,7 @@ class Parser {
       return finish(TransactionStatement{commit});
     }
     if (t.isWord("ALTER") && peek(1).isWord("SESSION")) return finish(alterSession());
-    if (t.isWord("ALTER") || t.isWord("TRUNCATE") || t.isWord("MERGE") || t.isWord("REVOKE") ||
+    if (t.isWord("ALTER") || t.isWord("TRUNCATE") || t.isWord("REVOKE") ||
         t.isWord("LOCK") || t.isWord("COMMENT") || t.isWord("RENAME")) {
       unsupported(t.text + " statement");
     }
@@ -1035,16 +1039,144 @@ class Parser {
     s.table = qualifiedName();
     if (atAlias() && !peek().isWord("SET")) s.alias = next().text;
     expectWord("SET");
-    do {
-      if (peek().isSymbol("(")) unsupported("UPDATE of a column list");
-      Assignment a;
-      std::vector<std::string> column = qualifiedName();
-      a.column = column.back();
-      expectSymbol("=");
-      a.value = expression();
-      s.assignments.push_back(std::move(a));
-    } while (acceptSymbol(","));
+    s.assignments = assignments();
     if (acceptWord("WHERE")) s.where = condition();
+    return s;
+  }
+
+  // column = expression, ..., or (column, ...) = (sub-query).
+  std::vector<Assignment> assignments() {
+    std::vector<Assignment> list;
+    do {
+      Assignment a;
+      if (peek().isSymbol("(")) {
+        a.columns = columnList();
+        expectSymbol("=");
+        const std::size_t begin = peek().offset;
+        if (!peek().isSymbol("(") || (!peek(1).isWord("SELECT") && !peek(1).isWord("WITH"))) {
+          fail(1767, "UPDATE ... SET expression must be a subquery");
+        }
+        next();
+        a.value = node(ExprKind::Subquery, begin);
+        a.value->select = select();
+        expectSymbol(")");
+        a.value->end = lastEnd();
+      } else {
+        a.column = qualifiedName().back();
+        expectSymbol("=");
+        a.value = expression();
+      }
+      list.push_back(std::move(a));
+    } while (acceptSymbol(","));
+    return list;
+  }
+
+  // INSERT ALL | FIRST [WHEN condition THEN] INTO ... [ELSE INTO ...] sub-query
+  MultiInsertStatement multiInsert() {
+    next();
+    MultiInsertStatement s;
+    s.first = next().text == "FIRST";
+    auto intoClauses = [&] {
+      std::vector<InsertInto> targets;
+      do targets.push_back(insertInto());
+      while (peek().isWord("INTO"));
+      return targets;
+    };
+    if (peek().isWord("WHEN")) {
+      s.conditional = true;
+      while (acceptWord("WHEN")) {
+        InsertBranch b;
+        b.when = condition();
+        expectWord("THEN");
+        b.targets = intoClauses();
+        s.branches.push_back(std::move(b));
+      }
+      if (acceptWord("ELSE")) {
+        InsertBranch b;
+        b.targets = intoClauses();
+        s.branches.push_back(std::move(b));
+        s.hasElse = true;
+      }
+    } else {
+      if (s.first) missing("WHEN");
+      InsertBranch b;
+      b.targets = intoClauses();
+      s.branches.push_back(std::move(b));
+    }
+    if (!atQuery() && !peek().isSymbol("(")) fail(928, "missing SELECT keyword");
+    s.select = select();
+    return s;
+  }
+
+  InsertInto insertInto() {
+    expectWord("INTO");
+    InsertInto into;
+    if (!atIdentifier()) fail(903, "invalid table name");
+    into.table = qualifiedName();
+    if (peek().isSymbol("(") && !peek(1).isWord("SELECT") && !peek(1).isWord("WITH")) into.columns = columnList();
+    if (acceptWord("VALUES")) {
+      expectSymbol("(");
+      do into.values.push_back(expression());
+      while (acceptSymbol(","));
+      expectSymbol(")");
+    }
+    return into;
+  }
+
+  // MERGE INTO table [alias] USING source ON (condition) followed by
+  // WHEN MATCHED THEN UPDATE ... and/or WHEN NOT MATCHED THEN INSERT ...
+  MergeStatement merge() {
+    next();
+    expectWord("INTO");
+    MergeStatement s;
+    if (!atIdentifier()) fail(903, "invalid table name");
+    s.table = qualifiedName();
+    if (atAlias()) s.alias = next().text;
+    expectWord("USING");
+    s.source = tableReference();
+    expectWord("ON");
+    expectSymbol("(");
+    s.on = condition();
+    expectSymbol(")");
+    while (acceptWord("WHEN")) {
+      if (acceptWord("NOT")) {
+        expectWord("MATCHED");
+        expectWord("THEN");
+        expectWord("INSERT");
+        if (s.inserts) fail(933, "SQL command not properly ended");
+        s.inserts = true;
+        if (acceptSymbol("(")) {
+          // The columns may be qualified with the target's name or alias.
+          do s.insertColumns.push_back(qualifiedName().back());
+          while (acceptSymbol(","));
+          expectSymbol(")");
+        }
+        expectWord("VALUES");
+        expectSymbol("(");
+        do s.insertValues.push_back(expression());
+        while (acceptSymbol(","));
+        expectSymbol(")");
+        if (acceptWord("WHERE")) s.insertWhere = condition();
+        continue;
+      }
+      expectWord("MATCHED");
+      expectWord("THEN");
+      if (peek().isWord("DELETE")) unsupported("MERGE ... WHEN MATCHED THEN DELETE");
+      expectWord("UPDATE");
+      if (s.updates || s.inserts) fail(933, "SQL command not properly ended");
+      s.updates = true;
+      expectWord("SET");
+      s.assignments = assignments();
+      for (const Assignment& a : s.assignments) {
+        if (!a.columns.empty()) unsupported("a column list in the SET clause of MERGE");
+      }
+      if (acceptWord("WHERE")) s.updateWhere = condition();
+      if (acceptWord("DELETE")) {
+        expectWord("WHERE");
+        s.deleteWhere = condition();
+      }
+    }
+    if (!s.updates && !s.inserts) missing("WHEN");
     return s;
   }
 
@@ -1174,7 +1306,21 @@ class Parser {
         continue;
       }
       if (peek().isWord("UNIQUE") || peek().isWord("FOREIGN") || peek().isWord("CHECK")) {
-        unsupported(peek().text + " constraint");
+        ConstraintDefinition c;
+        c.name = constraintName;
+        if (acceptWord("UNIQUE")) {
+          c.columns = columnList();
+        } else if (acceptWord("FOREIGN")) {
+          expectWord("KEY");
+          c.kind = ConstraintDefinition::Kind::ForeignKey;
+          c.columns = columnList();
+          references(c);
+        } else {
+          checkCondition(c);
+        }
+        constraintState();
+        s.constraints.push_back(std::move(c));
+        continue;
       }
       if (!constraintName.empty()) missing("PRIMARY");
       s.columns.push_back(columnDefinition(s));
@@ -1203,11 +1349,57 @@ class Parser {
         table.primaryKey = {c.name};
         table.primaryKeyName = constraintName;
       } else if (peek().isWord("UNIQUE") || peek().isWord("REFERENCES") || peek().isWord("CHECK")) {
-        unsupported(peek().text + " constraint");
+        ConstraintDefinition constraint;
+        constraint.name = constraintName;
+        if (peek().isWord("CHECK")) {
+          checkCondition(constraint);
+        } else {
+          constraint.columns = {c.name};
+          if (!acceptWord("UNIQUE")) {
+            constraint.kind = ConstraintDefinition::Kind::ForeignKey;
+            references(constraint);
+          }
+        }
+        constraintState();
+        table.constraints.push_back(std::move(constraint));
       } else {
         if (!constraintName.empty()) missing("PRIMARY");
         return c;
       }
+    }
+  }
+
+  // REFERENCES table [(columns)] [ON DELETE CASCADE | ON DELETE SET NULL]
+  void references(ConstraintDefinition& c) {
+    expectWord("REFERENCES");
+    if (!atIdentifier()) fail(903, "invalid table name");
+    c.parent = qualifiedName();
+    if (peek().isSymbol("(")) c.parentColumns = columnList();
+    if (acceptWord("ON")) {
+      expectWord("DELETE");
+      if (acceptWord("CASCADE")) {
+        c.onDelete = ConstraintDefinition::OnDelete::Cascade;
+      } else {
+        expectWord("SET");
+        expectWord("NULL");
+        c.onDelete = ConstraintDefinition::OnDelete::SetNull;
+      }
+    }
+  }
+
+  void checkCondition(ConstraintDefinition& c) {
+    expectWord("CHECK");
+    c.kind = ConstraintDefinition::Kind::Check;
+    expectSymbol("(");
+    c.check = condition();
+    expectSymbol(")");
+  }
+
+  // Constraint states other than the default (enabled, validated,
+  // checked at once) are not taken.
+  void constraintState() {
+    for (const char* word : {"DEFERRABLE", "INITIALLY", "DISABLE", "ENABLE", "NOVALIDATE", "VALIDATE", "RELY"}) {
+      if (peek().isWord(word)) unsupported("constraint state " + peek().text);
     }
   }
 

@@ -113,14 +113,159 @@ class Commands {
         }
         parts.push_back("PRIMARY KEY (" + join(keys, ", ") + ")");
       }
-      core_->exec("CREATE TABLE " + quoteIdentifier(name) + " (\n  " + join(parts, ",\n  ") + "\n)");
+      const std::string schema = name.substr(0, name.find('.'));
       if (!s.primaryKey.empty()) {
-        const std::string schema = name.substr(0, name.find('.'));
         const std::string key = s.primaryKeyName.empty() ? name.substr(name.find('.') + 1) + "_PK" : s.primaryKeyName;
+        if (!s.primaryKeyName.empty()) checkConstraintName(schema + "." + key);
         Query q(core_->db, "INSERT INTO oradb_constraint (table_name, name) VALUES (?1, ?2)");
         q.bind(1, name).bind(2, schema + "." + key).step();
       }
+      std::vector<std::string> indexes;
+      if (!s.constraints.empty()) core_->exec(kConstraintCatalog);
+      for (const ConstraintDefinition& c : s.constraints) {
+        const std::string constraint = c.name.empty() ? generatedConstraintName(schema) : schema + "." + c.name;
+        checkConstraintName(constraint);
+        for (const std::string& column : c.columns) {
+          if (seen.count(column) == 0) fail(904, detail::quotedName(column) + ": invalid identifier");
+        }
+        std::string parent;
+        switch (c.kind) {
+          case ConstraintDefinition::Kind::Unique: indexes.push_back(uniqueIndex(s, name, constraint, c.columns)); break;
+          case ConstraintDefinition::Kind::Check: parts.push_back(checkClause(s, name, constraint, *c.check)); break;
+          case ConstraintDefinition::Kind::ForeignKey:
+            parent = qualify(c.parent, *core_);
+            parts.push_back(foreignKeyClause(s, name, constraint, c, parent));
+            break;
+        }
+        static const char* const kKinds[] = {"U", "C", "R"};
+        Query q(core_->db,
+                "INSERT INTO oradb_table_constraint (name, table_name, kind, columns, parent) VALUES (?1, ?2, ?3, ?4, ?5)");
+        q.bind(1, constraint).bind(2, name).bind(3, kKinds[static_cast<int>(c.kind)]).bind(4, join(c.columns, ","));
+        if (!parent.empty()) q.bind(5, parent);
+        q.step();
+      }
+      core_->exec("CREATE TABLE " + quoteIdentifier(name) + " (\n  " + join(parts, ",\n  ") + "\n)");
+      for (const std::string& index : indexes) core_->exec(index);
     });
+  }
+
+  // ORA-02264 for a constraint name (SCHEMA.NAME) in use; ORA-00955 when an
+  // index has it (a unique key's index takes its constraint's name).
+  void checkConstraintName(const std::string& constraint) {
+    Query used(core_->db, "SELECT 1 FROM oradb_constraint WHERE name = ?1");
+    used.bind(1, constraint);
+    bool taken = used.step();
+    Query known(core_->db, "SELECT 1 FROM sqlite_master WHERE name = 'oradb_table_constraint'");
+    if (!taken && known.step()) {
+      Query other(core_->db, "SELECT 1 FROM oradb_table_constraint WHERE name = ?1");
+      other.bind(1, constraint);
+      taken = other.step();
+    }
+    if (taken) fail(2264, "name already used by an existing constraint");
+    Query index(core_->db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1");
+    index.bind(1, constraint);
+    if (index.step()) fail(955, "name is already used by an existing object");
+  }
+
+  // Oracle's name of a constraint created without one: SYS_C and a number
+  // no other constraint of the database has.
+  std::string generatedConstraintName(const std::string& schema) {
+    Query last(core_->db,
+               "SELECT coalesce(max(CAST(substr(name, instr(name, '.SYS_C') + 6) AS INTEGER)), 0) "
+               "FROM oradb_table_constraint WHERE name GLOB '*.SYS_C[0-9]*'");
+    last.step();
+    const std::string number = std::to_string(last.integer(0) + 1);
+    return schema + ".SYS_C" + std::string(number.size() < 7 ? 7 - number.size() : 0, '0') + number;
+  }
+
+  // A unique key's index. Oracle lets rows with nulls in every key column
+  // pass, but two rows with nulls in some key columns collide when the
+  // others are equal: SQLite's unique index lets any row with a null pass,
+  // so a key of several columns indexes each column with null as a value
+  // of its own, over the rows with some column not null.
+  std::string uniqueIndex(const CreateTableStatement& s, const std::string& table, const std::string& constraint,
+                          const std::vector<std::string>& columns) {
+    auto sameColumns = [&](std::vector<std::string> a, std::vector<std::string> b) {
+      std::sort(a.begin(), a.end());
+      std::sort(b.begin(), b.end());
+      return a == b;
+    };
+    bool repeated = sameColumns(columns, s.primaryKey);
+    for (const ConstraintDefinition& other : s.constraints) {
+      if (&other.columns == &columns) break;
+      repeated = repeated || (other.kind == ConstraintDefinition::Kind::Unique && sameColumns(other.columns, columns));
+    }
+    if (repeated) fail(2261, "such unique or primary key already exists in the table");
+    const std::string head = "CREATE UNIQUE INDEX " + quoteIdentifier(constraint) + " ON " + quoteIdentifier(table);
+    if (columns.size() == 1) return head + " (" + quoteIdentifier(columns[0]) + ")";
+    std::vector<std::string> values;
+    std::vector<std::string> present;
+    for (const std::string& c : columns) {
+      values.push_back("ifnull(" + quoteIdentifier(c) + ", x'')");
+      present.push_back(quoteIdentifier(c) + " IS NOT NULL");
+    }
+    return head + " (" + join(values, ", ") + ") WHERE " + join(present, " OR ");
+  }
+
+  std::string checkClause(const CreateTableStatement& s, const std::string& table, const std::string& constraint,
+                          const Expr& condition) {
+    TableMeta meta;
+    meta.name = table;
+    for (const ColumnDefinition& c : s.columns) {
+      ColumnMeta column;
+      column.name = c.name;
+      describeType(c.type, column);
+      meta.columns.push_back(column);
+    }
+    const std::string text;
+    return "CONSTRAINT " + quoteIdentifier(constraint) + " CHECK (" + translateCheck(condition, meta, text, *core_) +
+           ")";
+  }
+
+  // The parent key must be the parent's primary key or one of its unique
+  // keys of one column (ORA-02270).
+  std::string foreignKeyClause(const CreateTableStatement& s, const std::string& table, const std::string& constraint,
+                               const ConstraintDefinition& c, const std::string& parent) {
+    std::vector<std::string> primaryKey;
+    std::vector<std::vector<std::string>> uniqueKeys;
+    if (parent == table) {
+      primaryKey = s.primaryKey;
+      for (const ConstraintDefinition& other : s.constraints) {
+        if (other.kind == ConstraintDefinition::Kind::Unique) uniqueKeys.push_back(other.columns);
+      }
+    } else {
+      auto meta = core_->table(parent);
+      if (!meta || meta->isView) fail(942, "table or view does not exist");
+      Query key(core_->db, "SELECT name FROM pragma_table_info(?1) WHERE pk > 0 ORDER BY pk");
+      key.bind(1, parent);
+      while (key.step()) primaryKey.push_back(key.text(0));
+      Query unique(core_->db, "SELECT columns FROM oradb_table_constraint WHERE table_name = ?1 AND kind = 'U'");
+      unique.bind(1, parent);
+      while (unique.step()) uniqueKeys.push_back(detail::split(unique.text(0), ','));
+    }
+    if (c.parentColumns.empty() && primaryKey.empty()) fail(2268, "referenced table does not have a primary key");
+    const std::vector<std::string> parentColumns = c.parentColumns.empty() ? primaryKey : c.parentColumns;
+    if (parentColumns.size() != c.columns.size()) fail(2256, "number of referencing columns must match referenced columns");
+    auto sorted = [](std::vector<std::string> v) {
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    bool matches = !parentColumns.empty() && sorted(parentColumns) == sorted(primaryKey);
+    for (const auto& key : uniqueKeys) {
+      if (sorted(key) != sorted(parentColumns)) continue;
+      if (key.size() > 1) detail::unsupported("a foreign key referencing a unique key of several columns");
+      matches = true;
+    }
+    if (!matches) fail(2270, "no matching unique or primary key for this column-list");
+    std::vector<std::string> from;
+    std::vector<std::string> to;
+    for (const std::string& column : c.columns) from.push_back(quoteIdentifier(column));
+    for (const std::string& column : parentColumns) to.push_back(quoteIdentifier(column));
+    std::string clause = "CONSTRAINT " + quoteIdentifier(constraint) + " FOREIGN KEY (" + join(from, ", ") +
+                         ") REFERENCES " + quoteIdentifier(parent) + " (" + join(to, ", ") + ")";
+    if (c.onDelete == ConstraintDefinition::OnDelete::Cascade) clause += " ON DELETE CASCADE";
+    if (c.onDelete == ConstraintDefinition::OnDelete::SetNull) clause += " ON DELETE SET NULL";
+    return clause;
   }
 
   // A literal default as the column stores it: CHAR(n) padded to n characters.
@@ -291,8 +436,17 @@ class Commands {
         if (meta->isView) {
           Query(core_->db, "DELETE FROM oradb_view WHERE name = ?1").bind(1, name).step();
         } else {
+          Query known(core_->db, "SELECT 1 FROM sqlite_master WHERE name = 'oradb_table_constraint'");
+          const bool constraints = known.step();
+          if (constraints) {
+            Query children(core_->db,
+                           "SELECT 1 FROM oradb_table_constraint WHERE kind = 'R' AND parent = ?1 AND table_name <> ?1");
+            children.bind(1, name);
+            if (children.step()) fail(2449, "unique/primary keys in table referenced by foreign keys");
+          }
           core_->exec("DROP TABLE " + quoteIdentifier(name));
           Query(core_->db, "DELETE FROM oradb_constraint WHERE table_name = ?1").bind(1, name).step();
+          if (constraints) Query(core_->db, "DELETE FROM oradb_table_constraint WHERE table_name = ?1").bind(1, name).step();
         }
         Query(core_->db, "DELETE FROM oradb_privilege WHERE object = ?1").bind(1, name).step();
       } else if (s.objectKind == "SEQUENCE") {
@@ -418,6 +572,8 @@ class SessionImpl : public Session {
         Overloaded{
             [&](QueryStatement& s) { return translated(sql, translateQuery(*s.select, sql, *core_)); },
             [&](InsertStatement& s) { return translated(sql, translateInsert(s, sql, *core_)); },
+            [&](MultiInsertStatement& s) { return translated(sql, translateMultiInsert(s, sql, *core_)); },
+            [&](MergeStatement& s) { return translated(sql, translateMerge(s, sql, *core_)); },
             [&](UpdateStatement& s) { return translated(sql, translateUpdate(s, sql, *core_)); },
             [&](DeleteStatement& s) { return translated(sql, translateDelete(s, sql, *core_)); },
             [&](BlockStatement& s) { return Commands(core_).block(sql, std::move(s)); },
@@ -433,10 +589,12 @@ class SessionImpl : public Session {
   void execute(const std::string& sql) override { prepare(sql)->execute(); }
 
   std::string translate(const std::string& sql) override {
-    if (auto entry = core_->cached(sql)) return entry->translation.sql;
+    if (auto entry = core_->cached(sql)) return sqlOf(entry->translation);
     ParsedStatement parsed = parseStatement(sql);
     if (auto* q = std::get_if<QueryStatement>(&parsed)) return translateQuery(*q->select, sql, *core_).sql;
     if (auto* i = std::get_if<InsertStatement>(&parsed)) return translateInsert(*i, sql, *core_).sql;
+    if (auto* m = std::get_if<MultiInsertStatement>(&parsed)) return sqlOf(translateMultiInsert(*m, sql, *core_));
+    if (auto* m = std::get_if<MergeStatement>(&parsed)) return sqlOf(translateMerge(*m, sql, *core_));
     if (auto* u = std::get_if<UpdateStatement>(&parsed)) return translateUpdate(*u, sql, *core_).sql;
     if (auto* d = std::get_if<DeleteStatement>(&parsed)) return translateDelete(*d, sql, *core_).sql;
     detail::fail(900, "invalid SQL statement");
@@ -506,6 +664,14 @@ class SessionImpl : public Session {
       stmt = core_->prepareSqlite(entry->translation.sql);
     }
     return makeSqlStatement(core_, entry, stmt, native);
+  }
+
+  // The SQL a translation runs as: its steps one after the other.
+  static std::string sqlOf(const Translation& t) {
+    if (t.steps.empty()) return t.sql;
+    std::vector<std::string> texts;
+    for (const Step& step : t.steps) texts.push_back(step.sql);
+    return join(texts, ";\n");
   }
 
   std::unique_ptr<Statement> translated(const std::string& sql, Translation translation) {

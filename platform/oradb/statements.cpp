@@ -98,6 +98,10 @@ std::string bindKey(const std::string& name) {
 
 namespace {
 
+// SQLite's report that a statement broke a foreign key, which names
+// neither the key nor the side.
+struct ForeignKeyFailure {};
+
 // A query or DML statement running on a prepared SQLite statement.
 class SqlStatement : public Statement {
  public:
@@ -169,9 +173,17 @@ class SqlStatement : public Statement {
         }
         buffered_ = true;
       } else {
-        while (step(connection, stmt)) {
+        try {
+          changes_ = runAsOne(connection, stmt);
+        } catch (const ForeignKeyFailure&) {
+          throw brokenForeignKey(connection, stmt);
+        } catch (const OraError& e) {
+          // A DELETE finding a NOT NULL column null: a foreign key's ON
+          // DELETE SET NULL updated a child row.
+          if (e.code() != 1400 || entry_->translation.effect.kind != Effect::Kind::Delete) throw;
+          const std::string message = e.what();
+          throw OraError(1407, "ORA-01407: cannot update " + message.substr(message.find('(')) + " to NULL");
         }
-        changes_ = sqlite3_changes64(connection);
       }
       sqlite3_reset(stmt);
     } catch (...) {
@@ -183,6 +195,65 @@ class SqlStatement : public Statement {
     }
     core_->running = nullptr;
     if (own) execOn(connection, "COMMIT");
+  }
+
+  // Runs the statement, of one step or several; a statement of several
+  // steps leaves nothing behind when one of them fails. Returns the rows
+  // affected.
+  std::int64_t runAsOne(sqlite3* connection, sqlite3_stmt* stmt) {
+    if (entry_->translation.steps.empty()) return run(connection, stmt);
+    execOn(connection, "SAVEPOINT oradb_statement");
+    std::int64_t changes = 0;
+    try {
+      changes = run(connection, stmt);
+    } catch (...) {
+      sqlite3_exec(connection, "ROLLBACK TO oradb_statement; RELEASE oradb_statement", nullptr, nullptr, nullptr);
+      throw;
+    }
+    execOn(connection, "RELEASE oradb_statement");
+    return changes;
+  }
+
+  std::int64_t run(sqlite3* connection, sqlite3_stmt* stmt) {
+    while (step(connection, stmt)) {
+    }
+    if (entry_->translation.steps.empty()) return sqlite3_changes64(connection);
+    std::int64_t changes = 0;
+    for (const Step& s : entry_->translation.steps) {
+      // Prepared at each run: a step may read a table an earlier one creates.
+      sqlite3_stmt* prepared = nullptr;
+      const int rc = sqlite3_prepare_v2(connection, s.sql.c_str(), -1, &prepared, nullptr);
+      std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(prepared, sqlite3_finalize);
+      if (rc != SQLITE_OK) throw sqliteError(connection, rc);
+      for (int i = 1; i <= sqlite3_bind_parameter_count(prepared); ++i) {
+        const int index = sqlite3_bind_parameter_index(stmt_, sqlite3_bind_parameter_name(prepared, i));
+        if (index > 0 && bound_[static_cast<std::size_t>(index)]) bindValue(prepared, i, *bound_[static_cast<std::size_t>(index)]);
+      }
+      while (step(connection, prepared)) {
+      }
+      if (s.counted) changes += sqlite3_changes64(connection);
+    }
+    return changes;
+  }
+
+  // A foreign key the statement broke, named: SQLite tells only that one
+  // was. The statement runs again with the checks deferred to find the
+  // rows that break it, and is undone.
+  OraError brokenForeignKey(sqlite3* connection, sqlite3_stmt* stmt) {
+    std::optional<OraError> error;
+    execOn(connection, "SAVEPOINT oradb_diagnosis");
+    try {
+      execOn(connection, "PRAGMA defer_foreign_keys = ON");
+      run(connection, stmt);
+      error = foreignKeyViolation(connection, entry_->translation.effect);
+    } catch (const OraError& e) {
+      error = e;
+    } catch (const ForeignKeyFailure&) {
+      error = foreignKeyViolation(connection, entry_->translation.effect);
+    }
+    sqlite3_exec(connection, "ROLLBACK TO oradb_diagnosis; RELEASE oradb_diagnosis; PRAGMA defer_foreign_keys = OFF",
+                 nullptr, nullptr, nullptr);
+    return *error;
   }
 
   static void execOn(sqlite3* connection, const char* sql) {
@@ -276,9 +347,11 @@ class SqlStatement : public Statement {
       return false;
     }
     OraError error = sqliteError(connection, rc);
+    const bool foreignKey = sqlite3_extended_errcode(connection) == SQLITE_CONSTRAINT_FOREIGNKEY;
     sqlite3_reset(stmt);
     running_ = false;
     onRow_ = false;
+    if (foreignKey) throw ForeignKeyFailure{};
     throw error;
   }
 

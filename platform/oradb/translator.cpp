@@ -80,6 +80,14 @@ Translation Translator::finish(std::string sql) {
   return t;
 }
 
+Translation Translator::finishSteps(std::vector<Step> steps) {
+  std::string names = "SELECT NULL";
+  for (const std::string& p : std::vector<std::string>(parameters_)) names += ", " + bind(p).sql;
+  Translation t = finish(names);
+  t.steps = std::move(steps);
+  return t;
+}
+
 }  // namespace translate
 
 Translation translateQuery(const Select& select, const std::string& text, Catalog& catalog) {
@@ -92,6 +100,18 @@ Translation translateInsert(const InsertStatement& insert, const std::string& te
 
 Translation translateUpdate(const UpdateStatement& update, const std::string& text, Catalog& catalog) {
   return translate::Translator(text, catalog).update(update);
+}
+
+Translation translateMultiInsert(const MultiInsertStatement& insert, const std::string& text, Catalog& catalog) {
+  return translate::Translator(text, catalog).multiInsert(insert);
+}
+
+Translation translateMerge(const MergeStatement& merge, const std::string& text, Catalog& catalog) {
+  return translate::Translator(text, catalog).merge(merge);
+}
+
+std::string translateCheck(const Expr& condition, const TableMeta& table, const std::string& text, Catalog& catalog) {
+  return translate::Translator(text, catalog).check(condition, table);
 }
 
 Translation translateDelete(const DeleteStatement& remove, const std::string& text, Catalog& catalog) {

@@ -101,11 +101,15 @@ class Translator {
  public:
   Translator(const std::string& text, Catalog& catalog) : text_(text), catalog_(catalog) {}
 
-  // Statements (translator.cpp and writing.cpp).
+  // Statements (translator.cpp, writing.cpp and merge.cpp).
   Translation query(const Select& select);
   Translation insert(const InsertStatement& s);
+  Translation multiInsert(const MultiInsertStatement& s);
+  Translation merge(const MergeStatement& s);
   Translation update(const UpdateStatement& s);
   Translation remove(const DeleteStatement& s);
+  // Integrity constraints (constraints.cpp).
+  std::string check(const Expr& condition, const TableMeta& table);
   Translation arguments(const std::vector<ExprPtr>& args);
 
  private:
@@ -132,6 +136,7 @@ class Translator {
   static constexpr std::size_t kMostCopies = 4096;
 
   Translation finish(std::string sql);
+  Translation finishSteps(std::vector<Step> steps);
 
   // --- Writing statements (writing.cpp).
 
@@ -142,6 +147,37 @@ class Translator {
   // is enforced and the value stored in the column's form.
   std::string fit(const ColumnMeta& c, const std::string& table, const Gen& value);
   Gen sequence(const Expr& e);
+
+  // SET column = value, ... of UPDATE and MERGE: each value fitted to its
+  // column; (a, b) = (sub-query) with Oracle's single row (ORA-01427) and
+  // nulls when the sub-query finds none.
+  std::string assignments(const std::vector<Assignment>& list, const TableMeta& table, const std::string& name,
+                          const Scope& scope, std::vector<std::string>& columns);
+  std::string rowAssignment(const Assignment& a, const TableMeta& table, const std::string& name, const Scope& scope);
+  std::string notNullWhenUpdated(const ColumnMeta& c, const std::string& table, std::string value);
+
+  // The INTO clauses of INSERT ALL / FIRST, reading the source rows kept in
+  // `source`: one INSERT step each, for the rows `condition` selects.
+  Step insertInto(const InsertInto& into, const Source& source, const Scope& scope, const std::string& condition);
+
+  // The columns named by INSERT's column list (all of them when empty).
+  static std::vector<const ColumnMeta*> targetColumns(const TableMeta& table, const std::vector<std::string>& names);
+
+  // INSERT ALL and MERGE keep their source rows in a temporary table, so
+  // that each step reads them as they were: the step that keeps them, read
+  // from `from` under the source's alias. A sequence an INSERT ALL names
+  // gives one value per source row (Oracle's rule for a statement), kept
+  // as a column of that table (rowSequences_, while its INTO clauses are
+  // translated).
+  struct RowSequences {
+    std::string alias;  // of the kept source rows
+    std::map<std::string, std::pair<std::string, bool>> columns;  // sequence: its column, NEXTVAL named
+  };
+  Step keptSource(const Source& source, const std::string& from, const RowSequences* sequences);
+
+  // MERGE (merge.cpp): ORA-38104 for a column of the ON condition that the
+  // SET list updates.
+  void checkOnColumns(const MergeStatement& s, const TableMeta& table, const Source& source);
 
   // --- Names and correlations (scope.cpp).
 
@@ -370,6 +406,10 @@ class Translator {
   bool nestingAggregates_ = false;
   const Scope* outerJoinScope_ = nullptr;  // the block whose (+) conditions are being read
   std::vector<std::pair<std::size_t, bool>> outerJoinReferences_;  // source, marked (+)
+  RowSequences* rowSequences_ = nullptr;
 };
+
+// The temporary table holding the source rows of MERGE and INSERT ALL.
+inline constexpr const char* kKeptSource = "temp.\"oradb_source\"";
 
 }  // namespace oradb::translate

@@ -1,0 +1,1 @@
+merge into s.k k using (select id, id * 2 n from s.t) src on (k.id = src.id) when matched then update set k.n = src.n - 20 delete where k.n < 0 when not matched then insert values (src.id, src.n, 'a', null)

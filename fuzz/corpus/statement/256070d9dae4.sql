@@ -1,0 +1,1 @@
+update s.t set id = id + 10

@@ -1,0 +1,1 @@
+create table s.u (id number primary key, up number constraint u_up references s.u (id) on delete cascade, foreign key (id) references s.t)

@@ -1,0 +1,1 @@
+merge into s.t using dual on (1 = 0) when not matched then insert (id) values (7)

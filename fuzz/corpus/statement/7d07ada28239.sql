@@ -1,0 +1,1 @@
+merge into s.t d using (select id, name from s.t where id < 3) src on (d.id = src.id) when matched then update set d.name = src.name || 'x' where src.id > 0 delete where d.amount < 0 when not matched then insert (d.id, d.name) values (src.id + 10, src.name) where src.name is not null

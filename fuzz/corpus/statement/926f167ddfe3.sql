@@ -1,0 +1,1 @@
+create table s.u (a number constraint u_a unique, b varchar2(3) check (b in ('x', 'y')), c number references s.t on delete set null, constraint u_bc unique (b, c), constraint u_ck check (a > c or a is null))

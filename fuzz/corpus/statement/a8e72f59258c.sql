@@ -1,0 +1,1 @@
+insert first when amount > 0 then into s.t (id) values (id + 10) when name is null then into s.t (id, code) values (id + 20, code) else into s.t (id) values (id + 30) select * from s.t

@@ -1,0 +1,1 @@
+delete from s.t where id = 1

@@ -1,0 +1,1 @@
+update s.t set (name) = (select name from s.t)

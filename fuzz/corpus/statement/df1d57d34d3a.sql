@@ -1,0 +1,1 @@
+insert into s.k values (1, -1, 'a', 1)

@@ -1,0 +1,1 @@
+update s.k set (id, u) = (select id + 1, 'z' from s.t where id = 3)

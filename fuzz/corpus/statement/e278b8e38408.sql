@@ -1,0 +1,1 @@
+insert all when id = 1 then into s.k values (id, 5, 'u', 1) into s.k values (id + 1, s.q.currval, 'u', 1) select id from s.t

@@ -1,0 +1,1 @@
+insert all into s.t (id, name) values (id + 10, name) into s.t (id, amount) values (id + 20, s.q.nextval) select id, name from s.t

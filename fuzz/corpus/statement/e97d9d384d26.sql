@@ -1,0 +1,1 @@
+merge into s.t d using s.t src on (d.id = src.id + 1) when matched then update set d.amount = src.amount * 2 when not matched then insert values (src.id + 100, :n, 'C', sysdate, s.q.nextval, null)

@@ -1,0 +1,1 @@
+update s.t t set (name, amount) = (select max(name), sum(amount) from s.t x where x.id <> t.id) where id = :id

@@ -1,0 +1,1 @@
+insert into s.k values (99, 1, null, null)

@@ -1,0 +1,1 @@
+merge into s.t d using (select 1 id from dual) src on (d.id = src.id) when matched then update set d.id = 5
