@@ -103,9 +103,12 @@ class OraError : public rtl::DatabaseError {
 };
 
 // A value crossing the engine's boundary. Dates are chronological Julian
-// day numbers (integer part: the day; fraction: the time of day).
+// day numbers (integer part: the day; fraction: the time of day). A
+// Timestamp is a Date to the second in `real` and the nanoseconds of its
+// second in `integer`. Intervals cross as text, as Oracle writes them
+// ("+01 02:03:04.500000", "+01-02").
 struct Value {
-  enum class Kind { Null, Integer, Real, Text, Date };
+  enum class Kind { Null, Integer, Real, Text, Date, Timestamp };
   Kind kind = Kind::Null;
   std::int64_t integer = 0;
   double real = 0.0;  // Real, and Date as a Julian day
@@ -116,6 +119,9 @@ struct Value {
   static Value ofReal(double v) { return {Kind::Real, 0, v, {}}; }
   static Value ofText(std::string v) { return {Kind::Text, 0, 0.0, std::move(v)}; }
   static Value ofDate(double julianDay) { return {Kind::Date, 0, julianDay, {}}; }
+  static Value ofTimestamp(double julianDay, std::int64_t nanoseconds) {
+    return {Kind::Timestamp, nanoseconds, julianDay, {}};
+  }
   bool isNull() const { return kind == Kind::Null; }
 };
 
@@ -161,6 +167,7 @@ struct NlsSettings {
   char decimalCharacter = '.';
   char groupCharacter = ',';
   std::string dateFormat = "DD-MON-RR";
+  std::string timestampFormat = "DD-MON-RR HH.MI.SSXFF AM";
   // The language of month and day names: AMERICAN, ENGLISH or BRAZILIAN
   // PORTUGUESE.
   std::string dateLanguage = "AMERICAN";

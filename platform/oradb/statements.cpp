@@ -22,6 +22,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
     case Value::Kind::Real: sqlite3_bind_double(stmt, index, v.real); break;
     case Value::Kind::Date: sqlite3_bind_double(stmt, index, dates::wholeSeconds(v.real)); break;
+    case Value::Kind::Timestamp: {
+      const dates::Timestamp day = dates::timestampOfDate(dates::wholeSeconds(v.real));
+      const std::string text = dates::encodeTimestamp(dates::moved(day, v.integer % dates::kNanosPerSecond));
+      sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      break;
+    }
     case Value::Kind::Text:
       // The empty text is null in Oracle.
       if (v.text.empty()) {
@@ -33,7 +39,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   }
 }
 
-Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
+Value columnValue(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal) {
+  const ValueType type = column.type;
   const int storage = sqlite3_column_type(stmt, i);
   if (storage == SQLITE_NULL) return Value::null();
   auto text = [&] {
@@ -48,6 +55,23 @@ Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
       if (storage == SQLITE_INTEGER) return Value::ofText(std::to_string(sqlite3_column_int64(stmt, i)));
       if (storage == SQLITE_FLOAT) return Value::ofText(numbers::defaultText(sqlite3_column_double(stmt, i), decimal));
       return Value::ofText(text());
+    case ValueType::Timestamp: {
+      dates::Timestamp t;
+      if (storage != SQLITE_TEXT || !dates::decodeTimestamp(text(), t)) return Value::ofText(text());
+      const long long seconds = t.nanos / dates::kNanosPerSecond;
+      return Value::ofTimestamp(static_cast<double>(t.day) + static_cast<double>(seconds) / 86400.0,
+                                t.nanos % dates::kNanosPerSecond);
+    }
+    case ValueType::IntervalDS:
+    case ValueType::IntervalYM: {
+      if (storage != SQLITE_INTEGER) return Value::ofText(text());
+      ColumnMeta meta;
+      describeType(column.declaredType, meta);
+      const long long v = sqlite3_column_int64(stmt, i);
+      if (type == ValueType::IntervalYM) return Value::ofText(dates::formatYearMonth(v, meta.valueType == type ? meta.precision : 9));
+      return Value::ofText(meta.valueType == type ? dates::formatDaySecond(v, meta.precision, meta.scale)
+                                                  : dates::formatDaySecond(v, 9, 9));
+    }
     case ValueType::Number:
     case ValueType::Unknown:
       if (storage == SQLITE_INTEGER) return Value::ofInteger(sqlite3_column_int64(stmt, i));
@@ -218,7 +242,7 @@ class SqlStatement : public Statement {
   Value current(int index) const { return valueOf(stmt_, index); }
 
   Value valueOf(sqlite3_stmt* stmt, int index) const {
-    return columnValue(stmt, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
+    return columnValue(stmt, index, entry_->translation.columns[static_cast<std::size_t>(index)],
                        core_->nls.decimalCharacter);
   }
 

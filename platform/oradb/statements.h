@@ -16,7 +16,7 @@ namespace oradb {
 // Binds an engine value to a SQLite parameter; the empty text binds null.
 void bindValue(sqlite3_stmt* stmt, int index, const Value& value);
 // A result column's value, delivered as its type says.
-Value columnValue(sqlite3_stmt* stmt, int index, ValueType type, char decimal);
+Value columnValue(sqlite3_stmt* stmt, int index, const ResultColumn& column, char decimal);
 // The SQLite parameter name of a bind variable (":NAME").
 std::string bindKey(const std::string& name);
 
