@@ -59,9 +59,20 @@
 //   backslash at the end stand for themselves.
 // - The week of TRUNC and ROUND with D, DY and DAY starts on Sunday (the
 //   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
+// - TIMESTAMP and INTERVAL values have no time zone: TIMESTAMP WITH [LOCAL]
+//   TIME ZONE, AT TIME ZONE, CURRENT_TIMESTAMP, CURRENT_DATE, SESSIONTIMEZONE,
+//   DBTIMEZONE and the TZ format elements fail with ORA-03001 (ORA-01821 in
+//   a mask), as do interval expressions "(a - b) DAY TO SECOND".
+//   SYSTIMESTAMP is the local time as a TIMESTAMP(6) (Oracle's carries the
+//   zone). An INTERVAL DAY TO SECOND holds at most 106,750 days (ORA-03001
+//   beyond; Oracle's leading field takes 9 digits). A TIMESTAMP becomes a
+//   DATE (CAST, or with a number of days) with its fraction rounded to the
+//   second. X in a mask is always ".", and SCC and SYEAR print a blank
+//   before a year AD unless FM is on.
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
-//   NLS_NUMERIC_CHARACTERS and NLS_DATE_LANGUAGE; the date languages are
-//   AMERICAN, ENGLISH and BRAZILIAN PORTUGUESE (others fail with ORA-03001),
+//   NLS_TIMESTAMP_FORMAT, NLS_NUMERIC_CHARACTERS and NLS_DATE_LANGUAGE; the
+//   date languages are AMERICAN, ENGLISH and BRAZILIAN PORTUGUESE (others
+//   fail with ORA-03001),
 //   and SP spells numbers in English in every language, as Oracle does.
 //   The NLS parameter text of TO_CHAR, TO_DATE and TO_NUMBER takes
 //   NLS_DATE_LANGUAGE and NLS_NUMERIC_CHARACTERS; NLS_CURRENCY and
@@ -130,7 +141,9 @@ struct ColumnInfo {
   std::string name;          // unquoted aliases and names upper case, quoted ones as written,
                              // an expression without alias named by its text
   std::string declaredType;  // the Oracle type as declared ("NUMBER(12,2)", "VARCHAR2(100)",
-                             // "CHAR(2)", "DATE", "NUMBER"); empty when the engine cannot tell
+                             // "CHAR(2)", "DATE", "NUMBER", "TIMESTAMP(6)",
+                             // "INTERVAL DAY(2) TO SECOND(6)", "INTERVAL YEAR(2) TO MONTH");
+                             // empty when the engine cannot tell
 };
 
 class Session;
@@ -149,8 +162,8 @@ class Statement {
   // explicit transaction); ORA-01008 when a bind variable has no value. A
   // query is then positioned before its first row; its errors at opening
   // are raised here, later ones by next(). Values come back as the column's
-  // type says: NUMBER as Integer or Real, DATE as Date, text as Text (CHAR
-  // blank-padded as stored).
+  // type says: NUMBER as Integer or Real, DATE as Date, TIMESTAMP as
+  // Timestamp, text and intervals as Text (CHAR blank-padded as stored).
   virtual void execute() = 0;
   virtual bool isQuery() const = 0;
   // Moves to the next row; false past the last one.

@@ -590,6 +590,9 @@ class Parser {
           ExprPtr inner = condition();
           if (peek().isSymbol(",")) unsupported("expression list");
           expectSymbol(")");
+          if ((peek().isWord("DAY") || peek().isWord("YEAR")) && (peek(1).isWord("TO") || peek(1).isSymbol("("))) {
+            unsupported("interval expression (...) " + peek().text + " TO ...");
+          }
           return inner;
         }
         break;

@@ -318,8 +318,9 @@ class Commands {
     });
   }
 
-  // ALTER SESSION SET NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS or
-  // NLS_DATE_LANGUAGE; a value Oracle refuses leaves the session as it was.
+  // ALTER SESSION SET NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT,
+  // NLS_NUMERIC_CHARACTERS or NLS_DATE_LANGUAGE; a value Oracle refuses
+  // leaves the session as it was.
   void run(const AlterSessionStatement& s) {
     ++core_->stateChanges;
     nls::set(core_->nls, s.parameter, s.value);

@@ -207,6 +207,17 @@ bool Translator::datetimeFunction(const Expr& e, const Scope& scope, Gen& out) {
   return false;
 }
 
+// SUM and AVG of intervals, which are intervals; ORA-00932 for timestamps.
+Gen Translator::intervalTotal(const std::string& name, const Gen& argument, bool distinct) {
+  if (argument.type == ValueType::Timestamp) fail(932, "inconsistent datatypes: expected NUMBER got TIMESTAMP");
+  const bool months = argument.type == ValueType::IntervalYM;
+  const std::string values = (distinct ? "DISTINCT " : "") + argument.sql;
+  const std::string sum = "ora_sum(" + values + ")";
+  const std::string sql = name == "SUM" ? sum
+                                        : "ora_interval_scale(" + sum + ", count(" + values + "), 1, " + flag(months) + ")";
+  return declaredAs(typed(sql, argument.type), months ? kYearMonthComputed : kDaySecondComputed);
+}
+
 // TO_CHAR(timestamp [, mask [, nls parameters]]): FF to the precision of
 // the value's type; TO_CHAR(interval) as Oracle writes the interval.
 Gen Translator::datetimeToChar(const std::vector<Gen>& args) {

@@ -291,6 +291,8 @@ class Translator {
   // NUMTOYMINTERVAL; false for another name.
   bool datetimeFunction(const Expr& e, const Scope& scope, Gen& out);
   static Gen datetimeToChar(const std::vector<Gen>& args);
+  // SUM and AVG of intervals, which are intervals; ORA-00932 for timestamps.
+  static Gen intervalTotal(const std::string& name, const Gen& argument, bool distinct);
 
   // --- Functions (functions.cpp).
 

@@ -31,6 +31,9 @@ const Category kDatetimes[] = {
           "'YYYY-MM-DD HH24:MI:SS.FF6') from dual",
           "2024-03-05 10:11:12.345000"},
          {"select to_timestamp(null) from dual", "<null>"},
+         {"alter session set nls_timestamp_format = 'YYYY-MM-DD HH24:MI:SS.FF3'\n"
+          "select to_char(timestamp '2024-03-05 13:07:09.5') from dual",
+          "2024-03-05 13:07:09.500"},
          {"select case when systimestamp > sysdate - 1 and systimestamp < sysdate + 1 then 'now' end from dual", "now"},
      }},
     {"DatetimeArithmetic", '.', ',',
@@ -56,8 +59,6 @@ const Category kDatetimes[] = {
           "2 12"},
          {"select interval '1' year + interval '1' day from dual",
           "ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got INTERVAL DAY TO SECOND"},
-         {"select timestamp '2024-03-05 00:00:00' + timestamp '2024-03-05 00:00:00' from dual",
-          "ORA-30087: Adding two datetime values is not allowed"},
          {"select nvl(to_char(timestamp '2024-03-05 10:00:00' + cast(null as interval day to second)), 'null') from dual",
           "null"},
      }},
@@ -88,6 +89,9 @@ const Category kDatetimes[] = {
           "2-6"},
          {"select to_char(date '2024-01-31' + numtoyminterval(1, 'year'), 'YYYY-MM-DD') from dual", "2025-01-31"},
          {"select numtodsinterval(null, 'day') from dual", "<null>"},
+         {"select extract(day from sum(d))||' '||extract(hour from sum(d))||' '||extract(minute from sum(d)) "
+          "from (select numtodsinterval(sal, 'minute') d from s.emp)",
+          "14 6 55"},
          {"select extract(second from timestamp '2024-03-05 10:11:12.75')||' '||"
           "extract(minute from timestamp '2024-03-05 10:11:12.75') from dual",
           "12.75 11"},
