@@ -24,6 +24,9 @@ class Schema {
  public:
   Schema() {
     folder_ = fs::temp_directory_path() / ("engine_fuzz_" + std::to_string(::getpid()));
+    // A folder of this process id is what a killed process left behind: no
+    // living process has the id.
+    fs::remove_all(folder_);
     fs::create_directories(folder_);
     path_ = (folder_ / "fuzz.db").string();
     oradb::Session::createDatabase(path_);

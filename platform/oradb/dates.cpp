@@ -913,7 +913,10 @@ long long parseDaySecond(const std::string& text, const std::string& leading, co
     const int field = first + static_cast<int>(k);
     const long long v = f.numbers[k];
     if (k > 0 && v >= kLimits[field]) fail(kErrors[field], kMessages[field]);
-    if (v > 999999999LL) leadingTooSmall();
+    // 64 bits of nanoseconds hold about 106,751 days.
+    if (static_cast<double>(v) * static_cast<double>(kUnits[field]) > 9.2e18) {
+      detail::unsupported("intervals of more than 106,750 days");
+    }
     nanos += v * kUnits[field];
   }
   if (f.numbers.size() > wanted) {

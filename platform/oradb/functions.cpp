@@ -1013,6 +1013,7 @@ void timestampDiffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 // A date or timestamp moved by whole months, keeping the day of the month:
 // ORA-01839 when the month has no such day.
 dates::Timestamp addMonthsStrictly(const dates::Timestamp& t, long long months) {
+  if (months > 12LL * 20000 || months < -12LL * 20000) dates::outOfRange();  // wider than the whole range
   const dates::Civil c = dates::toCivil(static_cast<double>(t.day));
   const long long total = c.year * 12LL + (c.month - 1) + months;
   if (total < -4711LL * 12 || total >= 10000LL * 12) dates::outOfRange();

@@ -85,7 +85,8 @@ void Translator::harmonise(Gen& a, Gen& b) {
   if ((a.type == ValueType::Timestamp) != (b.type == ValueType::Timestamp) &&
       (a.type == ValueType::Timestamp || b.type == ValueType::Timestamp)) {
     Gen& other = a.type == ValueType::Timestamp ? b : a;
-    if (other.type == ValueType::Date || other.type == ValueType::Text) {
+    // A bind variable too: a date or text bound to it becomes a timestamp.
+    if (other.type == ValueType::Date || other.type == ValueType::Text || other.type == ValueType::Unknown) {
       other = typed("ora_timestamp(" + other.sql + ")", ValueType::Timestamp);
       return;
     }

@@ -18,6 +18,7 @@ const Category kDateMasks[] = {
          {"select to_char(date '2024-06-01', 'Year')||' / '||to_char(date '2000-06-01', 'year') from dual",
           "Twenty Twenty-Four / two thousand"},
          {"select to_char(date '0001-01-01' - 1, 'SYEAR') from dual", "-ONE"},
+         {"select to_char(date '1994-05-01', 'FMMonth FMDD, YEAR') from dual", "May 01, NINETEEN NINETY-FOUR"},
          {"select to_date('TWENTY TWENTY-FOUR', 'YEAR') from dual",
           "ORA-01820: format code cannot appear in date input format"},
      }},
