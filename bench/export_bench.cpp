@@ -181,7 +181,8 @@ void addToDigest(bench::ValueDigest& digest, const oradb::Value& v) {
     case oradb::Value::Kind::Null: return digest.addNull();
     case oradb::Value::Kind::Integer: return digest.addInteger(v.integer);
     case oradb::Value::Kind::Real:
-    case oradb::Value::Kind::Date: return digest.addReal(v.real);
+    case oradb::Value::Kind::Date:
+    case oradb::Value::Kind::Timestamp: return digest.addReal(v.real);
     case oradb::Value::Kind::Text: return digest.addText(v.text.data(), v.text.size());
   }
 }

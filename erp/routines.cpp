@@ -51,6 +51,7 @@ double numberArgument(const Value& v) {
       return number;
     }
     case Value::Kind::Date:
+    case Value::Kind::Timestamp:
       inconsistentTypes("NUMBER", "DATE");
     case Value::Kind::Null:
       break;
@@ -63,6 +64,7 @@ double numberArgument(const Value& v) {
 double dateArgument(const Value& v) {
   switch (v.kind) {
     case Value::Kind::Date:
+    case Value::Kind::Timestamp:
     case Value::Kind::Real:
       return v.real;
     case Value::Kind::Integer:
@@ -88,6 +90,7 @@ std::string textArgument(const Value& v) {
       return error == std::errc() ? std::string(buffer, end) : std::string();
     }
     case Value::Kind::Date:
+    case Value::Kind::Timestamp:
       inconsistentTypes("CHAR", "DATE");
     case Value::Kind::Null:
       break;

@@ -24,6 +24,9 @@ class Schema {
  public:
   Schema() {
     folder_ = fs::temp_directory_path() / ("engine_fuzz_" + std::to_string(::getpid()));
+    // A folder of this process id is what a killed process left behind: no
+    // living process has the id.
+    fs::remove_all(folder_);
     fs::create_directories(folder_);
     path_ = (folder_ / "fuzz.db").string();
     oradb::Session::createDatabase(path_);
@@ -40,6 +43,11 @@ class Schema {
              " n number check (n > 0), u varchar2(5), v number, constraint k_uv unique (u, v))",
              "insert into s.k values (1, 1, 'a', null)",
              "insert into s.k values (2, 2, null, 2)",
+             "create table s.ts (id number(4), at timestamp(3), span interval day(3) to second(2),"
+             " age interval year to month)",
+             "insert into s.ts values (1, timestamp '2024-01-31 23:59:59.9995', interval '-1 2:03:04.5' day to second,"
+             " interval '1-11' year to month)",
+             "insert into s.ts values (2, null, null, null)",
          })
       owner->execute(sql);
   }
@@ -186,6 +194,11 @@ void runFormats(const std::uint8_t* data, std::size_t size) {
       {"select to_char(date '2024-03-05' + :v, :m) from dual", {oradb::Value::ofText(text), oradb::Value::ofText(mask)}},
       {"select to_number(:v, :m) from dual", {oradb::Value::ofText(text), oradb::Value::ofText(mask)}},
       {"select to_char(to_date(:v, :m), 'SYYYY-MM-DD HH24:MI:SS') from dual",
+       {oradb::Value::ofText(text), oradb::Value::ofText(mask)}},
+      {"select to_char(to_timestamp(:v, :m), 'YYYY-MM-DD HH24:MI:SS.FF9') from dual",
+       {oradb::Value::ofText(text), oradb::Value::ofText(mask)}},
+      {"select to_char(timestamp '2024-03-05 13:07:09.123456789' + numtodsinterval(length(:v), 'second'), :m) "
+       "from dual",
        {oradb::Value::ofText(text), oradb::Value::ofText(mask)}},
   };
   for (const auto& [sql, values] : statements) {

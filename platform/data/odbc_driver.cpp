@@ -263,6 +263,8 @@ class OdbcCursor : public DriverCursor {
       }
       out.kind = DriverValue::Kind::Date;
       out.real = rtl::makeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second).days;
+      // A TIMESTAMP's fraction of the second (nanoseconds) as a fraction of the day.
+      if (description.kind == SourceKind::Timestamp) out.real += static_cast<double>(t.fraction) / 1e9 / 86400.0;
       return;
     }
     // Text, and numbers as text, in pieces until the whole value is read.

@@ -65,6 +65,11 @@ class OraCursor : public DriverCursor {
         out.kind = DriverValue::Kind::Date;
         out.real = rtl::fromJulianDay(v.real).days;
         break;
+      case oradb::Value::Kind::Timestamp:
+        // The fraction of the second as a fraction of the day.
+        out.kind = DriverValue::Kind::Date;
+        out.real = rtl::fromJulianDay(v.real).days + static_cast<double>(v.integer) / 1e9 / 86400.0;
+        break;
     }
   }
 

@@ -24,7 +24,8 @@ std::optional<SQLLEN> numericField(const ColumnDescription& c, SQLUSMALLINT fiel
     case SQL_COLUMN_LENGTH: return static_cast<SQLLEN>(c.size);
     case SQL_DESC_PRECISION:
     case SQL_COLUMN_PRECISION:
-      return c.sqlType == SQL_TYPE_TIMESTAMP ? 0 : static_cast<SQLLEN>(c.size);
+      // A datetime's precision is the digits of its fraction of a second.
+      return c.sqlType == SQL_TYPE_TIMESTAMP ? c.scale : static_cast<SQLLEN>(c.size);
     case SQL_DESC_SCALE:
     case SQL_COLUMN_SCALE: return c.scale;
     case SQL_DESC_DISPLAY_SIZE: return displaySize(c);

@@ -49,6 +49,12 @@ ColumnDescription describeOracleType(const std::string& name, const std::string&
   } else if (base == "DATE") {
     c.sqlType = SQL_TYPE_TIMESTAMP;
     c.size = 19;
+  } else if (base == "TIMESTAMP") {
+    // "YYYY-MM-DD HH:MM:SS" and a point before the fraction's digits.
+    const long digits = first < 0 ? 6 : first;
+    c.sqlType = SQL_TYPE_TIMESTAMP;
+    c.size = static_cast<SQLULEN>(digits > 0 ? 20 + digits : 19);
+    c.scale = static_cast<SQLSMALLINT>(digits);
   } else if (base == "CHAR" && first > 0) {
     c.sqlType = SQL_CHAR;
     c.size = static_cast<SQLULEN>(first);
@@ -103,7 +109,7 @@ SQLLEN displaySize(const ColumnDescription& column) {
     case SQL_DOUBLE: return 24;
     case SQL_SMALLINT: return 6;
     case SQL_INTEGER: return 11;
-    case SQL_TYPE_TIMESTAMP: return 19;
+    case SQL_TYPE_TIMESTAMP: return static_cast<SQLLEN>(column.size);
     default: return static_cast<SQLLEN>(column.size);
   }
 }

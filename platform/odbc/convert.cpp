@@ -206,7 +206,7 @@ SQLRETURN writePiece(const std::string& data, std::size_t unit, bool utf8, const
 std::string bytesOf(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
 
 SQLRETURN writeNumeric(const oradb::Value& v, const Target& t, Diagnostics& diag, int scale) {
-  if (v.kind == oradb::Value::Kind::Date) notConvertible();
+  if (v.kind == oradb::Value::Kind::Date || v.kind == oradb::Value::Kind::Timestamp) notConvertible();
   std::string text = textOf(v.kind == oradb::Value::Kind::Text ? oradb::Value::ofReal(numberOf(v)) : v);
   SQL_NUMERIC_STRUCT n{};
   n.sign = text[0] == '-' ? 0 : 1;
@@ -235,7 +235,7 @@ SQLRETURN writeNumeric(const oradb::Value& v, const Target& t, Diagnostics& diag
 }
 
 double dateValueOf(const oradb::Value& v) {
-  if (v.kind == oradb::Value::Kind::Date) return v.real;
+  if (v.kind == oradb::Value::Kind::Date || v.kind == oradb::Value::Kind::Timestamp) return v.real;
   if (v.kind == oradb::Value::Kind::Text) return parseDateText(v.text);
   notConvertible();
 }
@@ -256,6 +256,12 @@ std::string textOf(const oradb::Value& value) {
     }
     case oradb::Value::Kind::Text: return value.text;
     case oradb::Value::Kind::Date: return dateText(value.real);
+    case oradb::Value::Kind::Timestamp: {
+      // The fraction of the second without its trailing zeros.
+      std::string fraction = std::to_string(1000000000 + value.integer % 1000000000).substr(1);
+      fraction.erase(fraction.find_last_not_of('0') + 1);
+      return dateText(value.real) + (fraction.empty() ? "" : "." + fraction);
+    }
   }
   return {};
 }
@@ -309,7 +315,7 @@ SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Ta
                                       static_cast<long double>(std::numeric_limits<long long>::max()));
     case SQL_C_DOUBLE:
     case SQL_C_FLOAT: {
-      if (value.kind == oradb::Value::Kind::Date) notConvertible();
+      if (value.kind == oradb::Value::Kind::Date || value.kind == oradb::Value::Kind::Timestamp) notConvertible();
       const double d = numberOf(value);
       if (cType == SQL_C_FLOAT) {
         writeFixed(target, static_cast<float>(d));
@@ -325,7 +331,9 @@ SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Ta
       writeFixed(target, SQL_TIMESTAMP_STRUCT{static_cast<SQLSMALLINT>(c.year), static_cast<SQLUSMALLINT>(c.month),
                                               static_cast<SQLUSMALLINT>(c.day), static_cast<SQLUSMALLINT>(c.hour),
                                               static_cast<SQLUSMALLINT>(c.minute), static_cast<SQLUSMALLINT>(c.second),
-                                              0});
+                                              value.kind == oradb::Value::Kind::Timestamp
+                                                  ? static_cast<SQLUINTEGER>(value.integer % 1000000000)
+                                                  : 0U});
       return SQL_SUCCESS;
     }
     case SQL_C_TYPE_DATE:

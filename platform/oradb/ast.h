@@ -19,6 +19,9 @@ enum class ExprKind {
   String,      // text: the literal's value ('' is the null value)
   Null,
   Date,        // DATE 'YYYY-MM-DD'; text: the literal's value
+  Timestamp,   // TIMESTAMP 'YYYY-MM-DD HH24:MI:SS[.FF]'; text: the literal's value
+  Interval,    // INTERVAL '...' leading [(p)] [TO trailing [(s)]]; text: the literal's value;
+               // names: leading field, trailing field ("" for none), the type as normalised
   Bind,        // text: the name as written
   Column,      // names: [schema.][table.]column
   Function,    // names: the routine's name parts; args; distinct; star (COUNT(*))

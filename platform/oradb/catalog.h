@@ -13,7 +13,9 @@ namespace oradb {
 struct Routine;
 
 // The kind of value an expression yields, as far as the translator can tell.
-enum class ValueType { Unknown, Number, Text, Date };
+// TIMESTAMP values are stored as dates::encodeTimestamp writes them, INTERVAL
+// DAY TO SECOND as nanoseconds, INTERVAL YEAR TO MONTH as months.
+enum class ValueType { Unknown, Number, Text, Date, Timestamp, IntervalDS, IntervalYM };
 
 // Kind of value of a declared Oracle type ("NUMBER(4)" -> Number, ...).
 ValueType valueTypeOf(const std::string& oracleType);
@@ -22,7 +24,8 @@ struct ColumnMeta {
   std::string name;
   std::string type;  // the Oracle type as declared: NUMBER(12,2), VARCHAR2(100), CHAR(2), DATE
   ValueType valueType = ValueType::Unknown;
-  int precision = -1;  // NUMBER(p,s); -1 when not declared
+  int precision = -1;  // NUMBER(p,s); -1 when not declared; TIMESTAMP(p): the fraction's digits;
+                       // INTERVAL DAY(p) TO SECOND(s), INTERVAL YEAR(p) TO MONTH
   int scale = -1;
   int length = 0;      // VARCHAR2(n) and CHAR(n)
   bool isChar = false;
@@ -30,7 +33,13 @@ struct ColumnMeta {
 };
 
 // Parses a declared Oracle type into `column` (type, valueType, sizes).
+// The type may be written as the database schema keeps it (see storedType).
 void describeType(const std::string& oracleType, ColumnMeta& column);
+
+// A declared Oracle type as a column of the database schema declares it.
+// SQLite's type names take sizes only at their end: the interval types are
+// kept as INTERVAL_DAY_TO_SECOND(2,6) and INTERVAL_YEAR_TO_MONTH(2).
+std::string storedType(const std::string& oracleType);
 
 struct TableMeta {
   std::string name;  // SCHEMA.TABLE

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,7 +141,8 @@ namespace {
 enum class Element {
   Literal, Year4, Round4, Year2, Round2, Month, MonthAbbrev, MonthName, Day, DayOfYear, DayAbbrev,
   DayName, DayOfWeek, Hour24, Hour12, Minute, Second, Meridian, FillMode,
-  Quarter, JulianDay, IsoWeek, IsoYear4, IsoYear3, IsoYear2, IsoYear1, WeekOfYear, WeekOfMonth
+  Quarter, JulianDay, IsoWeek, IsoYear4, IsoYear3, IsoYear2, IsoYear1, WeekOfYear, WeekOfMonth,
+  Century, SignedCentury, YearSpelled, SignedYearSpelled, Exact, Fraction, Radix
 };
 
 // TH and SP after a number element: an ordinal suffix, the number spelled.
@@ -153,6 +156,7 @@ struct MaskItem {
   int letterCase = 0;   // names: 0 upper, 1 capitalised, 2 lower
   int suffix = kNone;
   bool upperSuffix = true;  // TH as written: "TH" or "th"
+  int digits = 0;           // FF1-FF9: the digits asked for; 0 for FF
 };
 
 namespace {
@@ -163,7 +167,8 @@ bool startsWith(const std::string& upperMask, std::size_t i, const char* word) {
 
 bool isTimeOrLiteral(Element e) {
   return e == Element::Hour24 || e == Element::Hour12 || e == Element::Minute || e == Element::Second ||
-         e == Element::Meridian || e == Element::Literal || e == Element::FillMode;
+         e == Element::Meridian || e == Element::Literal || e == Element::FillMode || e == Element::Exact ||
+         e == Element::Fraction || e == Element::Radix;
 }
 
 std::vector<MaskItem> compile(const std::string& mask) {
@@ -179,7 +184,10 @@ std::vector<MaskItem> compile(const std::string& mask) {
   static const struct {
     const char* word;
     Element element;
-  } kWords[] = {{"YYYY", Element::Year4},       {"RRRR", Element::Round4},   {"YY", Element::Year2},
+  } kWords[] = {{"SYEAR", Element::SignedYearSpelled}, {"YEAR", Element::YearSpelled},
+                {"SCC", Element::SignedCentury}, {"CC", Element::Century},
+                {"FF", Element::Fraction},      {"FX", Element::Exact},      {"X", Element::Radix},
+                {"YYYY", Element::Year4},       {"RRRR", Element::Round4},   {"YY", Element::Year2},
                 {"RR", Element::Round2},        {"MONTH", Element::MonthName}, {"MON", Element::MonthAbbrev},
                 {"MM", Element::Month},         {"MI", Element::Minute},     {"DDD", Element::DayOfYear},
                 {"DD", Element::Day},           {"DAY", Element::DayName},   {"DY", Element::DayAbbrev},
@@ -209,6 +217,9 @@ std::vector<MaskItem> compile(const std::string& mask) {
       if (startsWith(u, i, w.word)) {
         items.push_back({w.element, {}, letterCase(i)});
         i += std::char_traits<char>::length(w.word);
+        if (w.element == Element::Fraction && i < u.size() && u[i] >= '1' && u[i] <= '9') {
+          items.back().digits = u[i++] - '0';
+        }
         for (const char* suffix : {"SPTH", "THSP", "SP", "TH"}) {
           if (!startsWith(u, i, suffix)) continue;
           const std::size_t th = u.find("TH", i);
@@ -273,6 +284,16 @@ std::string capitalisedWords(const std::string& upper) {
     if (i == 0 || out[i - 1] == ' ' || out[i - 1] == '-') out[i] = upper[i];
   }
   return out;
+}
+
+// A year in words as YEAR writes it, its two halves spelled apart:
+// NINETEEN NINETY-EIGHT, TWO THOUSAND, NINETEEN HUNDRED.
+std::string spelledYear(long long year) {
+  const long long high = year / 100;
+  const long long low = year % 100;
+  if (high == 0) return spelled(low);
+  if (low == 0) return high % 10 == 0 ? spelled(year) : spelled(high) + " HUNDRED";
+  return spelled(high) + " " + spelled(low);
 }
 
 // A number element's text with its TH and SP suffixes.
@@ -379,7 +400,7 @@ std::string format(double julianDay, const std::string& mask, const Language& la
   return DateMask(mask).format(julianDay, language);
 }
 
-std::string DateMask::format(double julianDay, const Language& language) const {
+std::string DateMask::format(double julianDay, const Language& language, const Fraction* fraction) const {
   const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
@@ -389,6 +410,30 @@ std::string DateMask::format(double julianDay, const Language& language) const {
     switch (item.element) {
       case Element::Literal: out += item.literal; break;
       case Element::FillMode: fill = !fill; break;
+      case Element::Exact: break;
+      case Element::Century:
+      case Element::SignedCentury: {
+        const int year = c.year > 0 ? c.year : 1 - c.year;
+        if (item.element == Element::SignedCentury) out += c.year > 0 ? (fill ? " " : "") : "-";
+        out += numberText(item, (year + 99) / 100, 2, fill);
+        break;
+      }
+      case Element::YearSpelled:
+      case Element::SignedYearSpelled: {
+        if (item.element == Element::SignedYearSpelled) out += c.year > 0 ? (fill ? " " : "") : "-";
+        const std::string words = spelledYear(c.year > 0 ? c.year : 1 - c.year);
+        out += item.letterCase == 1 ? capitalisedWords(words) : cased(words, item.letterCase);
+        break;
+      }
+      case Element::Fraction: {
+        if (fraction == nullptr) fail(1821, "date format not recognized");
+        const int digits = item.digits > 0 ? item.digits : fraction->precision;
+        long long shown = fraction->nanos;
+        for (int k = digits; k < 9; ++k) shown /= 10;
+        if (digits > 0) out += padded(shown, digits, true);
+        break;
+      }
+      case Element::Radix: out += '.'; break;
       // The year elements print the year's number without a sign: the year
       // before 1 is 1 BC, printed 0001 (the calendar counts 0 for it).
       case Element::Year4:
@@ -435,17 +480,37 @@ std::string DateMask::format(double julianDay, const Language& language) const {
   return out;
 }
 
-double parse(const std::string& text, const std::string& mask, const Language& language) {
+namespace {
+
+// The widths of number elements as FX reads them without FM.
+int elementWidth(Element e) {
+  switch (e) {
+    case Element::Year4:
+    case Element::Round4: return 4;
+    case Element::DayOfYear: return 3;
+    case Element::JulianDay: return 7;
+    case Element::DayOfWeek: return 1;
+    default: return 2;
+  }
+}
+
+// Reads `text` by `mask` into a civil date and time; `nanos` receives the
+// fraction of a second FF reads (only when `timestamp`).
+Civil parseCivil(const std::string& text, const std::string& mask, const Language& language, bool timestamp,
+                 long long& nanos) {
   const Civil today = toCivil(now());
   Civil c{today.year, today.month, 1, 0, 0, 0};
   bool pm = false;
   bool twelveHour = false;
+  bool exact = false;  // FX
+  bool fill = false;   // FM, which lets FX take fewer digits
   int dayOfYear = 0;
   std::size_t i = 0;
   auto skipBlanks = [&] {
+    if (exact) return;
     while (i < text.size() && text[i] == ' ') ++i;
   };
-  auto number = [&](int maxDigits) {
+  auto number = [&](int maxDigits, int width) {
     skipBlanks();
     if (i >= text.size() || std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
       if (i >= text.size()) fail(1840, "input value not long enough for date format");
@@ -456,6 +521,9 @@ double parse(const std::string& text, const std::string& mask, const Language& l
     while (i < text.size() && digits < maxDigits && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
       value = value * 10 + (text[i++] - '0');
       ++digits;
+    }
+    if (exact && !fill && digits != width) {
+      fail(1862, "the numeric value does not match the length of the format item");
     }
     return std::make_pair(value, digits);
   };
@@ -487,13 +555,21 @@ double parse(const std::string& text, const std::string& mask, const Language& l
   while (timeFrom > 0 && isTimeOrLiteral(items[timeFrom - 1].element)) --timeFrom;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const MaskItem& item = items[k];
-    if (k >= timeFrom) {
+    if (k >= timeFrom && !exact) {
       skipBlanks();
       if (i >= text.size()) break;
     }
     if (item.suffix != kNone) detail::unsupported("TH and SP in a TO_DATE format");
     switch (item.element) {
       case Element::Literal: {
+        if (exact) {
+          // FX: punctuation and quoted text exactly as the mask writes them.
+          if (text.compare(i, item.literal.size(), item.literal) != 0) {
+            fail(1861, "literal does not match format string");
+          }
+          i += item.literal.size();
+          break;
+        }
         // Punctuation in the mask matches any punctuation (or none) in the text.
         skipBlanks();
         if (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i])) == 0) {
@@ -506,11 +582,12 @@ double parse(const std::string& text, const std::string& mask, const Language& l
         }
         break;
       }
-      case Element::FillMode: break;
-      case Element::Year4: c.year = number(4).first; break;
+      case Element::FillMode: fill = !fill; break;
+      case Element::Exact: exact = !exact; break;
+      case Element::Year4: c.year = number(4, 4).first; break;
       case Element::Round4:
       case Element::Round2: {
-        const auto [value, digits] = number(4);  // RR takes a four-digit year as it is
+        const auto [value, digits] = number(4, elementWidth(item.element));  // RR takes a four-digit year as it is
         if (digits > 2) {
           c.year = value;
         } else {
@@ -521,7 +598,7 @@ double parse(const std::string& text, const std::string& mask, const Language& l
         break;
       }
       case Element::Year2: {
-        const auto [value, digits] = number(4);  // YY takes a four-digit year as it is
+        const auto [value, digits] = number(exact ? 2 : 4, 2);  // YY takes a four-digit year as it is
         c.year = digits > 2 ? value : currentYear() / 100 * 100 + value;
         break;
       }
@@ -533,11 +610,11 @@ double parse(const std::string& text, const std::string& mask, const Language& l
           c.month = month();
           break;
         }
-        c.month = number(2).first;
+        c.month = number(2, 2).first;
         if (c.month < 1 || c.month > 12) fail(1843, "not a valid month");
         break;
       case Element::JulianDay: {
-        const auto [value, digits] = number(7);
+        const auto [value, digits] = number(7, 7);
         if (value < 1 || value > 5373484) fail(1854, "julian date must be between 1 and 5373484");
         const Civil j = toCivil(static_cast<double>(value));
         c.year = j.year;
@@ -552,12 +629,16 @@ double parse(const std::string& text, const std::string& mask, const Language& l
       case Element::IsoYear2:
       case Element::IsoYear1:
       case Element::WeekOfYear:
-      case Element::WeekOfMonth: fail(1820, "format code cannot appear in date input format");
+      case Element::WeekOfMonth:
+      case Element::Century:
+      case Element::SignedCentury:
+      case Element::YearSpelled:
+      case Element::SignedYearSpelled: fail(1820, "format code cannot appear in date input format");
       case Element::MonthAbbrev:
       case Element::MonthName: c.month = month(); break;
-      case Element::Day: c.day = number(2).first; break;
+      case Element::Day: c.day = number(2, 2).first; break;
       case Element::DayOfYear:
-        dayOfYear = number(3).first;
+        dayOfYear = number(3, 3).first;
         if (dayOfYear < 1) fail(1848, "day of year must be between 1 and 365 (366 for leap year)");
         break;
       case Element::DayAbbrev:
@@ -566,23 +647,44 @@ double parse(const std::string& text, const std::string& mask, const Language& l
           fail(1846, "not a valid day of the week");
         }
         break;
-      case Element::DayOfWeek: number(1); break;
+      case Element::DayOfWeek: number(1, 1); break;
       case Element::Hour24:
-        c.hour = number(2).first;
+        c.hour = number(2, 2).first;
         if (c.hour > 23) fail(1850, "hour must be between 0 and 23");
         break;
       case Element::Hour12:
-        c.hour = number(2).first;
+        c.hour = number(2, 2).first;
         twelveHour = true;
         if (c.hour < 1 || c.hour > 12) fail(1849, "hour must be between 1 and 12");
         break;
       case Element::Minute:
-        c.minute = number(2).first;
+        c.minute = number(2, 2).first;
         if (c.minute > 59) fail(1851, "minutes must be between 0 and 59");
         break;
       case Element::Second:
-        c.second = number(2).first;
+        c.second = number(2, 2).first;
         if (c.second > 59) fail(1852, "seconds must be between 0 and 59");
+        break;
+      case Element::Fraction: {
+        if (!timestamp) fail(1821, "date format not recognized");
+        // Up to nine digits (or those FF1-FF9 name), read as a fraction.
+        const int most = item.digits > 0 ? item.digits : 9;
+        if (i >= text.size() || std::isdigit(static_cast<unsigned char>(text[i])) == 0) {
+          fail(1858, "a non-numeric character was found where a numeric was expected");
+        }
+        long long value = 0;
+        int digits = 0;
+        while (i < text.size() && digits < most && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+          value = value * 10 + (text[i++] - '0');
+          ++digits;
+        }
+        for (int d = digits; d < 9; ++d) value *= 10;
+        nanos = value;
+        break;
+      }
+      case Element::Radix:
+        if (i >= text.size() || (text[i] != '.' && text[i] != ',')) fail(1861, "literal does not match format string");
+        ++i;
         break;
       case Element::Meridian: {
         skipBlanks();
@@ -614,7 +716,235 @@ double parse(const std::string& text, const std::string& mask, const Language& l
   if (c.day < 1 || c.day > 31) fail(1847, "day of month must be between 1 and last day of month");
   if (c.day > daysInMonth(c.year, c.month)) fail(1839, "date not valid for month specified");
   if (c.year < -4712 || c.year > 9999 || c.year == 0) outOfRange();
-  return fromCivil(c);
+  return c;
+}
+
+}  // namespace
+
+double parse(const std::string& text, const std::string& mask, const Language& language) {
+  long long nanos = 0;
+  return fromCivil(parseCivil(text, mask, language, false, nanos));
+}
+
+Timestamp parseTimestamp(const std::string& text, const std::string& mask, const Language& language) {
+  long long nanos = 0;
+  const Timestamp t = timestampOfDate(fromCivil(parseCivil(text, mask, language, true, nanos)));
+  return {t.day, t.nanos + nanos};
+}
+
+// --- timestamps and intervals -----------------------------------------------
+
+std::string encodeTimestamp(const Timestamp& t) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%07lld %05lld.%09lld", t.day, t.nanos / kNanosPerSecond,
+                t.nanos % kNanosPerSecond);
+  return buffer;
+}
+
+bool decodeTimestamp(std::string_view text, Timestamp& t) {
+  if (text.size() != 23 || text[7] != ' ' || text[13] != '.') return false;
+  auto digits = [&](std::size_t from, std::size_t count, long long& out) {
+    out = 0;
+    for (std::size_t k = from; k < from + count; ++k) {
+      if (text[k] < '0' || text[k] > '9') return false;
+      out = out * 10 + (text[k] - '0');
+    }
+    return true;
+  };
+  long long seconds = 0;
+  long long nanos = 0;
+  if (!digits(0, 7, t.day) || !digits(8, 5, seconds) || !digits(14, 9, nanos) || seconds >= 86400) return false;
+  t.nanos = seconds * kNanosPerSecond + nanos;
+  return true;
+}
+
+Timestamp timestampOfDate(double julianDay) {
+  const double day = std::floor(checked(julianDay));
+  long long seconds = std::llround((julianDay - day) * 86400.0);
+  Timestamp t{static_cast<long long>(day), 0};
+  if (seconds >= 86400) {
+    seconds -= 86400;
+    t.day += 1;
+  }
+  t.nanos = seconds * kNanosPerSecond;
+  return t;
+}
+
+double dateOfTimestamp(const Timestamp& t) {
+  const long long seconds = (t.nanos + kNanosPerSecond / 2) / kNanosPerSecond;
+  return checked(static_cast<double>(t.day) + static_cast<double>(seconds) / 86400.0);
+}
+
+Timestamp moved(const Timestamp& t, long long nanos) {
+  long long days = nanos / kNanosPerDay;
+  long long rest = t.nanos + nanos % kNanosPerDay;
+  if (rest < 0) {
+    rest += kNanosPerDay;
+    days -= 1;
+  } else if (rest >= kNanosPerDay) {
+    rest -= kNanosPerDay;
+    days += 1;
+  }
+  const Timestamp out{t.day + days, rest};
+  checked(static_cast<double>(out.day));
+  return out;
+}
+
+Timestamp rounded(Timestamp t, int precision) {
+  long long unit = 1;
+  for (int k = precision; k < 9; ++k) unit *= 10;
+  const long long kept = (t.nanos % kNanosPerSecond + unit / 2) / unit * unit;
+  return moved({t.day, t.nanos - t.nanos % kNanosPerSecond}, kept);
+}
+
+Timestamp nowPrecise() {
+  struct timespec spec {};
+  clock_gettime(CLOCK_REALTIME, &spec);
+  std::tm local{};
+  localtime_r(&spec.tv_sec, &local);
+  const Timestamp t = timestampOfDate(fromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                                 local.tm_min, local.tm_sec}));
+  return {t.day, t.nanos + spec.tv_nsec / 1000 * 1000};
+}
+
+namespace {
+
+[[noreturn]] void leadingTooSmall() { fail(1873, "the leading precision of the interval is too small"); }
+[[noreturn]] void invalidInterval() { fail(1867, "the interval is invalid"); }
+
+// The leading field's digits, refused beyond its precision.
+std::string leadingField(long long value, int precision) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) > precision && !(value == 0 && precision == 0)) leadingTooSmall();
+  if (static_cast<int>(digits.size()) < precision) digits.insert(0, static_cast<std::size_t>(precision) - digits.size(), '0');
+  return digits;
+}
+
+std::string twoDigits(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+}  // namespace
+
+std::string formatDaySecond(long long nanos, int dayPrecision, int fractionPrecision) {
+  const bool negative = nanos < 0;
+  const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(nanos) : nanos;
+  const auto whole = static_cast<long long>(magnitude / kNanosPerSecond);
+  long long fraction = static_cast<long long>(magnitude % kNanosPerSecond);
+  for (int k = fractionPrecision; k < 9; ++k) fraction /= 10;
+  std::string out = negative ? "-" : "+";
+  out += leadingField(whole / 86400, dayPrecision) + " " + twoDigits(whole / 3600 % 24) + ":" +
+         twoDigits(whole / 60 % 60) + ":" + twoDigits(whole % 60);
+  if (fractionPrecision > 0) out += "." + padded(fraction, fractionPrecision, true);
+  return out;
+}
+
+std::string formatYearMonth(long long months, int yearPrecision) {
+  const bool negative = months < 0;
+  const long long magnitude = negative ? -months : months;
+  return (negative ? "-" : "+") + leadingField(magnitude / 12, yearPrecision) + "-" + twoDigits(magnitude % 12);
+}
+
+namespace {
+
+// The fields of an interval literal: numbers separated by the characters
+// `separators` names in order ("  ::." for DAY TO SECOND: a blank, two
+// colons, a point). Returns the numbers and the fraction's digits.
+struct IntervalFields {
+  bool negative = false;
+  std::vector<long long> numbers;
+  std::vector<int> widths;
+};
+
+IntervalFields readFields(const std::string& text, const std::string& separators) {
+  IntervalFields f;
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) f.negative = text[i++] == '-';
+  for (std::size_t field = 0;; ++field) {
+    const std::size_t start = i;
+    long long value = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) != 0) {
+      if (i - start >= 18) invalidInterval();
+      value = value * 10 + (text[i++] - '0');
+    }
+    if (i == start) invalidInterval();
+    f.numbers.push_back(value);
+    f.widths.push_back(static_cast<int>(i - start));
+    if (field == separators.size() || i == text.size() || text[i] != separators[field]) break;
+    ++i;
+  }
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i != text.size()) invalidInterval();
+  return f;
+}
+
+int fieldIndex(const std::string& name, const char* const* names, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (name == names[k]) return k;
+  }
+  return -1;
+}
+
+}  // namespace
+
+long long parseDaySecond(const std::string& text, const std::string& leading, const std::string& trailing,
+                         int leadingPrecision, int fractionPrecision) {
+  static const char* const kFields[] = {"DAY", "HOUR", "MINUTE", "SECOND"};
+  const int first = fieldIndex(leading, kFields, 4);
+  const int last = trailing.empty() ? first : fieldIndex(trailing, kFields, 4);
+  if (first < 0 || last < first) invalidInterval();
+  // The separators between the fields from `first` to `last`, and the
+  // point before a fraction of the seconds.
+  static const char kSeparators[] = {' ', ':', ':'};
+  std::string separators;
+  for (int k = first; k < last; ++k) separators += kSeparators[k];
+  if (last == 3) separators += '.';
+  const IntervalFields f = readFields(text, separators);
+  const std::size_t wanted = static_cast<std::size_t>(last - first + 1);
+  if (f.numbers.size() < wanted || f.numbers.size() > wanted + (last == 3 ? 1 : 0)) invalidInterval();
+  if (f.widths[0] > leadingPrecision) leadingTooSmall();
+  static const long long kUnits[] = {86400LL * kNanosPerSecond, 3600LL * kNanosPerSecond, 60LL * kNanosPerSecond,
+                                     kNanosPerSecond};
+  static const long long kLimits[] = {0, 24, 60, 60};
+  static const int kErrors[] = {0, 1850, 1851, 1852};
+  static const char* const kMessages[] = {"", "hour must be between 0 and 23", "minutes must be between 0 and 59",
+                                          "seconds must be between 0 and 59"};
+  long long nanos = 0;
+  for (std::size_t k = 0; k < wanted; ++k) {
+    const int field = first + static_cast<int>(k);
+    const long long v = f.numbers[k];
+    if (k > 0 && v >= kLimits[field]) fail(kErrors[field], kMessages[field]);
+    // 64 bits of nanoseconds hold about 106,751 days.
+    if (static_cast<double>(v) * static_cast<double>(kUnits[field]) > 9.2e18) {
+      detail::unsupported("intervals of more than 106,750 days");
+    }
+    nanos += v * kUnits[field];
+  }
+  if (f.numbers.size() > wanted) {
+    long long fraction = f.numbers.back();
+    int digits = f.widths.back();
+    for (; digits > 9; --digits) fraction /= 10;
+    for (; digits < 9; ++digits) fraction *= 10;
+    long long unit = 1;
+    for (int k = fractionPrecision; k < 9; ++k) unit *= 10;
+    nanos += (fraction + unit / 2) / unit * unit;
+  }
+  return f.negative ? -nanos : nanos;
+}
+
+long long parseYearMonth(const std::string& text, const std::string& leading, const std::string& trailing,
+                         int leadingPrecision) {
+  const bool years = leading == "YEAR";
+  if (!years && leading != "MONTH") invalidInterval();
+  if (!trailing.empty() && (!years || trailing != "MONTH")) invalidInterval();
+  const IntervalFields f = readFields(text, trailing.empty() ? "" : "-");
+  if (f.numbers.size() != (trailing.empty() ? 1U : 2U)) invalidInterval();
+  if (f.widths[0] > leadingPrecision) leadingTooSmall();
+  long long months = years ? f.numbers[0] * 12 : f.numbers[0];
+  if (f.numbers.size() == 2) {
+    if (f.numbers[1] > 11) fail(1843, "not a valid month");
+    months += f.numbers[1];
+  }
+  return f.negative ? -months : months;
 }
 
 }  // namespace oradb::dates

@@ -59,9 +59,20 @@
 //   backslash at the end stand for themselves.
 // - The week of TRUNC and ROUND with D, DY and DAY starts on Sunday (the
 //   AMERICA territory); ROUND to the ISO year (IYYY) fails with ORA-03001.
+// - TIMESTAMP and INTERVAL values have no time zone: TIMESTAMP WITH [LOCAL]
+//   TIME ZONE, AT TIME ZONE, CURRENT_TIMESTAMP, CURRENT_DATE, SESSIONTIMEZONE,
+//   DBTIMEZONE and the TZ format elements fail with ORA-03001 (ORA-01821 in
+//   a mask), as do interval expressions "(a - b) DAY TO SECOND".
+//   SYSTIMESTAMP is the local time as a TIMESTAMP(6) (Oracle's carries the
+//   zone). An INTERVAL DAY TO SECOND holds at most 106,750 days (ORA-03001
+//   beyond; Oracle's leading field takes 9 digits). A TIMESTAMP becomes a
+//   DATE (CAST, or with a number of days) with its fraction rounded to the
+//   second. X in a mask is always ".", and SCC and SYEAR print a blank
+//   before a year AD unless FM is on.
 // - ALTER SESSION sets one parameter per statement: NLS_DATE_FORMAT,
-//   NLS_NUMERIC_CHARACTERS and NLS_DATE_LANGUAGE; the date languages are
-//   AMERICAN, ENGLISH and BRAZILIAN PORTUGUESE (others fail with ORA-03001),
+//   NLS_TIMESTAMP_FORMAT, NLS_NUMERIC_CHARACTERS and NLS_DATE_LANGUAGE; the
+//   date languages are AMERICAN, ENGLISH and BRAZILIAN PORTUGUESE (others
+//   fail with ORA-03001),
 //   and SP spells numbers in English in every language, as Oracle does.
 //   The NLS parameter text of TO_CHAR, TO_DATE and TO_NUMBER takes
 //   NLS_DATE_LANGUAGE and NLS_NUMERIC_CHARACTERS; NLS_CURRENCY and
@@ -124,9 +135,12 @@ class OraError : public rtl::DatabaseError {
 };
 
 // A value crossing the engine's boundary. Dates are chronological Julian
-// day numbers (integer part: the day; fraction: the time of day).
+// day numbers (integer part: the day; fraction: the time of day). A
+// Timestamp is a Date to the second in `real` and the nanoseconds of its
+// second in `integer`. Intervals cross as text, as Oracle writes them
+// ("+01 02:03:04.500000", "+01-02").
 struct Value {
-  enum class Kind { Null, Integer, Real, Text, Date };
+  enum class Kind { Null, Integer, Real, Text, Date, Timestamp };
   Kind kind = Kind::Null;
   std::int64_t integer = 0;
   double real = 0.0;  // Real, and Date as a Julian day
@@ -137,6 +151,9 @@ struct Value {
   static Value ofReal(double v) { return {Kind::Real, 0, v, {}}; }
   static Value ofText(std::string v) { return {Kind::Text, 0, 0.0, std::move(v)}; }
   static Value ofDate(double julianDay) { return {Kind::Date, 0, julianDay, {}}; }
+  static Value ofTimestamp(double julianDay, std::int64_t nanoseconds) {
+    return {Kind::Timestamp, nanoseconds, julianDay, {}};
+  }
   bool isNull() const { return kind == Kind::Null; }
 };
 
@@ -145,8 +162,8 @@ struct Value {
 // another row or the same column is read again.
 struct ValueView {
   Value::Kind kind = Value::Kind::Null;
-  std::int64_t integer = 0;
-  double real = 0.0;  // Real, and Date as a Julian day
+  std::int64_t integer = 0;  // as in Value
+  double real = 0.0;         // as in Value
   std::string_view text;
 };
 
@@ -155,7 +172,9 @@ struct ColumnInfo {
   std::string name;          // unquoted aliases and names upper case, quoted ones as written,
                              // an expression without alias named by its text
   std::string declaredType;  // the Oracle type as declared ("NUMBER(12,2)", "VARCHAR2(100)",
-                             // "CHAR(2)", "DATE", "NUMBER"); empty when the engine cannot tell
+                             // "CHAR(2)", "DATE", "NUMBER", "TIMESTAMP(6)",
+                             // "INTERVAL DAY(2) TO SECOND(6)", "INTERVAL YEAR(2) TO MONTH");
+                             // empty when the engine cannot tell
 };
 
 class Session;
@@ -174,8 +193,8 @@ class Statement {
   // explicit transaction); ORA-01008 when a bind variable has no value. A
   // query is then positioned before its first row; its errors at opening
   // are raised here, later ones by next(). Values come back as the column's
-  // type says: NUMBER as Integer or Real, DATE as Date, text as Text (CHAR
-  // blank-padded as stored).
+  // type says: NUMBER as Integer or Real, DATE as Date, TIMESTAMP as
+  // Timestamp, text and intervals as Text (CHAR blank-padded as stored).
   virtual void execute() = 0;
   virtual bool isQuery() const = 0;
   // Moves to the next row; false past the last one.
@@ -194,6 +213,7 @@ struct NlsSettings {
   char decimalCharacter = '.';
   char groupCharacter = ',';
   std::string dateFormat = "DD-MON-RR";
+  std::string timestampFormat = "DD-MON-RR HH.MI.SSXFF AM";
   // The language of month and day names: AMERICAN, ENGLISH or BRAZILIAN
   // PORTUGUESE.
   std::string dateLanguage = "AMERICAN";

@@ -887,6 +887,254 @@ void sysdateFn(sqlite3_context* ctx, int, sqlite3_value**) {
 }
 
 // ora_raise(code, text): fails the statement with ORA-code: text.
+// --- timestamps and intervals ----------------------------------------------------
+
+void resultTimestamp(sqlite3_context* ctx, const dates::Timestamp& t) { resultText(ctx, dates::encodeTimestamp(t)); }
+
+// A TIMESTAMP argument: its stored form, a date (a Julian day number), or
+// text in the session's NLS_TIMESTAMP_FORMAT.
+dates::Timestamp timestampOf(Core& core, sqlite3_value* v) {
+  if (isNumeric(v)) return dates::timestampOfDate(numberOf(core, v));
+  const std::string text = textOf(core, v);
+  dates::Timestamp t;
+  if (dates::decodeTimestamp(text, t)) return t;
+  return dates::parseTimestamp(text, core.nls.timestampFormat, sessionLanguage(core));
+}
+
+// An interval argument: nanoseconds or months as an integer.
+long long intervalOf(Core& core, sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+  return static_cast<long long>(std::llround(numberOf(core, v)));
+}
+
+// ora_timestamp(value [, precision]): a date, a stored timestamp or text
+// in NLS_TIMESTAMP_FORMAT as a TIMESTAMP, its fraction rounded to the
+// precision.
+void timestampFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const dates::Timestamp t = timestampOf(core, argv[0]);
+    resultTimestamp(ctx, argc > 1 ? dates::rounded(t, sqlite3_value_int(argv[1])) : t);
+  });
+}
+
+// ora_date_of(timestamp): the DATE of a timestamp, to the second.
+void dateOfFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    resultDate(ctx, dates::dateOfTimestamp(timestampOf(coreOf(ctx), argv[0])));
+  });
+}
+
+// TO_TIMESTAMP(text [, mask [, nls parameters]])
+void toTimestampFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::string mask = argc > 1 ? textOf(core, argv[1]) : core.nls.timestampFormat;
+    resultTimestamp(ctx, dates::parseTimestamp(textOf(core, argv[0]), mask, languageOf(core, argc, argv, 2)));
+  });
+}
+
+// ora_to_char_timestamp(timestamp, precision [, mask [, nls parameters]]):
+// the fraction printed by FF to the precision of the value's type.
+void toCharTimestampFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const dates::Timestamp t = timestampOf(core, argv[0]);
+    const dates::Fraction fraction{t.nanos % dates::kNanosPerSecond, sqlite3_value_int(argv[1])};
+    const double day = static_cast<double>(t.day) + static_cast<double>(t.nanos / dates::kNanosPerSecond) / 86400.0;
+    const std::string mask = argc > 2 ? textOf(core, argv[2]) : core.nls.timestampFormat;
+    resultText(ctx, dates::DateMask(mask).format(day, languageOf(core, argc, argv, 3), &fraction));
+  });
+}
+
+// ora_interval_text(interval, months?, leading precision, fraction precision)
+void intervalTextFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const long long v = intervalOf(core, argv[0]);
+    const int leading = sqlite3_value_int(argv[2]);
+    resultText(ctx, sqlite3_value_int(argv[1]) != 0 ? dates::formatYearMonth(v, leading)
+                                                     : dates::formatDaySecond(v, leading, sqlite3_value_int(argv[3])));
+  });
+}
+
+// ora_to_interval(text, leading field, trailing field, leading precision,
+// fraction precision): text read as an interval of those fields.
+void toIntervalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::string leading = textOf(core, argv[1]);
+    const std::string trailing = textOf(core, argv[2]);
+    const std::string text = textOf(core, argv[0]);
+    const int precision = sqlite3_value_int(argv[3]);
+    if (leading == "YEAR" || leading == "MONTH") {
+      return sqlite3_result_int64(ctx, dates::parseYearMonth(text, leading, trailing, precision));
+    }
+    sqlite3_result_int64(ctx, dates::parseDaySecond(text, leading, trailing, precision, sqlite3_value_int(argv[4])));
+  });
+}
+
+// ora_fit_interval(interval, months?, leading precision, fraction
+// precision): the value a column of that type keeps; ORA-01873 when its
+// leading field is too wide.
+void fitIntervalFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    long long v = intervalOf(core, argv[0]);
+    const int leading = sqlite3_value_int(argv[2]);
+    if (sqlite3_value_int(argv[1]) != 0) {
+      dates::formatYearMonth(v, leading);  // ORA-01873 beyond the precision
+    } else {
+      long long unit = 1;
+      for (int k = sqlite3_value_int(argv[3]); k < 9; ++k) unit *= 10;
+      const long long rest = v % unit;
+      v -= rest;
+      if (rest * 2 >= unit) v += unit;
+      if (rest * 2 <= -unit) v -= unit;
+      dates::formatDaySecond(v, leading, 0);
+    }
+    sqlite3_result_int64(ctx, v);
+  });
+}
+
+// ora_timestamp_diff(a, b): a - b as nanoseconds (INTERVAL DAY TO SECOND).
+void timestampDiffFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const dates::Timestamp a = timestampOf(core, argv[0]);
+    const dates::Timestamp b = timestampOf(core, argv[1]);
+    const long long days = a.day - b.day;
+    // 64 bits of nanoseconds hold about 106,751 days.
+    if (days > 106750 || days < -106750) detail::unsupported("intervals of more than 106,750 days");
+    sqlite3_result_int64(ctx, days * dates::kNanosPerDay + (a.nanos - b.nanos));
+  });
+}
+
+// A date or timestamp moved by whole months, keeping the day of the month:
+// ORA-01839 when the month has no such day.
+dates::Timestamp addMonthsStrictly(const dates::Timestamp& t, long long months) {
+  if (months > 12LL * 20000 || months < -12LL * 20000) dates::outOfRange();  // wider than the whole range
+  const dates::Civil c = dates::toCivil(static_cast<double>(t.day));
+  const long long total = c.year * 12LL + (c.month - 1) + months;
+  if (total < -4711LL * 12 || total >= 10000LL * 12) dates::outOfRange();
+  const long long year = total >= 0 ? total / 12 : -((-total + 11) / 12);
+  const int month = static_cast<int>(total - year * 12) + 1;
+  const double first = dates::fromCivil({static_cast<int>(year), month, 1, 0, 0, 0});
+  const double next = dates::fromCivil({month == 12 ? static_cast<int>(year) + 1 : static_cast<int>(year), month % 12 + 1, 1, 0, 0, 0});
+  if (c.day > static_cast<int>(next - first)) fail(1839, "date not valid for month specified");
+  return {static_cast<long long>(first) + c.day - 1, t.nanos};
+}
+
+// ora_datetime_add(value, interval, months?, timestamp?): a DATE or
+// TIMESTAMP plus an interval; a DATE stays a DATE.
+void datetimeAddFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const dates::Timestamp t = timestampOf(core, argv[0]);
+    const long long interval = intervalOf(core, argv[1]);
+    const dates::Timestamp r =
+        sqlite3_value_int(argv[2]) != 0 ? addMonthsStrictly(t, interval) : dates::moved(t, interval);
+    if (sqlite3_value_int(argv[3]) != 0) return resultTimestamp(ctx, r);
+    resultDate(ctx, dates::dateOfTimestamp({r.day, r.nanos - r.nanos % dates::kNanosPerSecond}));
+  });
+}
+
+// ora_interval_scale(interval, factor, divide?): an interval times or
+// divided by a number, to the nanosecond (or the month, cut toward zero).
+void intervalScaleFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double factor = numberOf(core, argv[1]);
+    const bool divide = sqlite3_value_int(argv[2]) != 0;
+    if (divide && factor == 0) fail(1476, "divisor is equal to zero");
+    const double v = static_cast<double>(intervalOf(core, argv[0]));
+    const double r = divide ? v / factor : v * factor;
+    if (!(std::fabs(r) < 9.2e18)) fail(1873, "the leading precision of the interval is too small");
+    sqlite3_result_int64(ctx, sqlite3_value_int(argv[3]) != 0 ? static_cast<long long>(std::trunc(r))
+                                                              : std::llround(r));
+  });
+}
+
+// NUMTODSINTERVAL(n, 'DAY'|'HOUR'|'MINUTE'|'SECOND') and
+// NUMTOYMINTERVAL(n, 'YEAR'|'MONTH'), the unit in any case and blanks.
+template <bool Months>
+void numToIntervalFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const double n = numberOf(core, argv[0]);
+    std::string unit = detail::upperAscii(textOf(core, argv[1]));
+    unit.erase(0, unit.find_first_not_of(' '));
+    unit.erase(unit.find_last_not_of(' ') + 1);
+    static const std::pair<const char*, double> kDaySecond[] = {
+        {"DAY", 86400e9}, {"HOUR", 3600e9}, {"MINUTE", 60e9}, {"SECOND", 1e9}};
+    static const std::pair<const char*, double> kYearMonth[] = {{"YEAR", 12}, {"MONTH", 1}};
+    double scale = 0;
+    for (const auto& [name, size] : kDaySecond) {
+      if (!Months && unit == name) scale = size;
+    }
+    for (const auto& [name, size] : kYearMonth) {
+      if (Months && unit == name) scale = size;
+    }
+    if (scale == 0) fail(1760, "illegal argument for function");
+    const double r = n * scale;
+    if (!(std::fabs(r) < 9.2e18)) fail(1873, "the leading precision of the interval is too small");
+    // Months are cut to whole months; seconds kept to the nanosecond.
+    sqlite3_result_int64(ctx, Months ? static_cast<long long>(std::trunc(r)) : std::llround(r));
+  });
+}
+
+// EXTRACT from a timestamp (YEAR .. SECOND, the second with its fraction),
+// from an INTERVAL DAY TO SECOND (DAY .. SECOND) or an INTERVAL YEAR TO
+// MONTH (YEAR, MONTH): ora_extract_datetime(value, field, kind) with kind
+// 0 timestamp, 1 day to second, 2 year to month.
+void extractDatetimeFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  guarded(ctx, [&] {
+    if (isNull(argv[0])) return sqlite3_result_null(ctx);
+    Core& core = coreOf(ctx);
+    const std::string field = textOf(core, argv[1]);
+    const int kind = sqlite3_value_int(argv[2]);
+    if (kind == 2) {
+      const long long months = intervalOf(core, argv[0]);
+      return sqlite3_result_int64(ctx, field == "YEAR" ? months / 12 : months % 12);
+    }
+    long long day = 0;
+    long long nanos = 0;
+    if (kind == 1) {
+      const long long v = intervalOf(core, argv[0]);
+      day = v / dates::kNanosPerDay;
+      nanos = v % dates::kNanosPerDay;  // the sign of the interval on every field
+    } else {
+      const dates::Timestamp t = timestampOf(core, argv[0]);
+      const dates::Civil c = dates::toCivil(static_cast<double>(t.day));
+      if (field == "YEAR") return sqlite3_result_int(ctx, c.year);
+      if (field == "MONTH") return sqlite3_result_int(ctx, c.month);
+      day = c.day;
+      nanos = t.nanos;
+    }
+    if (field == "DAY") return sqlite3_result_int64(ctx, day);
+    if (field == "HOUR") return sqlite3_result_int64(ctx, nanos / (3600 * dates::kNanosPerSecond));
+    if (field == "MINUTE") return sqlite3_result_int64(ctx, nanos / (60 * dates::kNanosPerSecond) % 60);
+    const long long second = nanos % (60 * dates::kNanosPerSecond);
+    if (second % dates::kNanosPerSecond == 0) return sqlite3_result_int64(ctx, second / dates::kNanosPerSecond);
+    sqlite3_result_double(ctx, static_cast<double>(second) / 1e9);
+  });
+}
+
+void systimestampFn(sqlite3_context* ctx, int, sqlite3_value**) {
+  guarded(ctx, [&] { resultTimestamp(ctx, dates::nowPrecise()); });
+}
+
 void raiseFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   guarded(ctx, [&] { fail(sqlite3_value_int(argv[0]), textOf(coreOf(ctx), argv[1])); });
 }
@@ -1860,6 +2108,9 @@ void routineFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
       case Value::Kind::Integer: sqlite3_result_int64(ctx, r.integer); break;
       case Value::Kind::Real:
       case Value::Kind::Date: sqlite3_result_double(ctx, r.real); break;
+      case Value::Kind::Timestamp:
+        resultTimestamp(ctx, dates::moved(dates::timestampOfDate(r.real), r.integer % dates::kNanosPerSecond));
+        break;
       case Value::Kind::Text: resultText(ctx, r.text); break;
     }
   });
@@ -1931,6 +2182,20 @@ void registerBuiltinFunctions(Core& core, sqlite3* connection) {
   add("ora_fit_number", 4, fitNumberFn);
   add("ora_fit_text", 4, fitTextFn);
   add("ora_fit_date", 2, fitDateFn);
+  add("ora_timestamp", -1, timestampFn);
+  add("ora_date_of", 1, dateOfFn);
+  add("ora_to_timestamp", -1, toTimestampFn);
+  add("ora_to_char_timestamp", -1, toCharTimestampFn);
+  add("ora_interval_text", 4, intervalTextFn);
+  add("ora_to_interval", 5, toIntervalFn);
+  add("ora_fit_interval", 4, fitIntervalFn);
+  add("ora_timestamp_diff", 2, timestampDiffFn);
+  add("ora_datetime_add", 4, datetimeAddFn);
+  add("ora_interval_scale", 4, intervalScaleFn);
+  add("ora_numtodsinterval", 2, numToIntervalFn<false>);
+  add("ora_numtoyminterval", 2, numToIntervalFn<true>);
+  add("ora_extract_datetime", 3, extractDatetimeFn);
+  add("ora_systimestamp", 0, systimestampFn, false);
   sqlite3_create_function_v2(connection, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core, nullptr, sumStep,
                              sumFinal, nullptr);
   sqlite3_create_window_function(connection, "ora_window_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &core,

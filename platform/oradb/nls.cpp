@@ -37,6 +37,10 @@ void set(NlsSettings& nls, const std::string& parameter, const std::string& valu
   if (parameter == "NLS_DATE_FORMAT") {
     dates::format(dates::fromCivil({2000, 1, 1, 0, 0, 0}), value);  // ORA-01821 for a format it does not know
     nls.dateFormat = value;
+  } else if (parameter == "NLS_TIMESTAMP_FORMAT") {
+    const dates::Fraction none{};
+    dates::DateMask(value).format(dates::fromCivil({2000, 1, 1, 0, 0, 0}), dates::american(), &none);  // ORA-01821
+    nls.timestampFormat = value;
   } else if (parameter == "NLS_NUMERIC_CHARACTERS") {
     if (!numericCharacters(value)) fail(12705, "Cannot access NLS data files or invalid environment specified");
     nls.decimalCharacter = value[0];

@@ -711,6 +711,9 @@ class Parser {
           ExprPtr inner = condition();
           if (peek().isSymbol(",")) unsupported("expression list");
           expectSymbol(")");
+          if ((peek().isWord("DAY") || peek().isWord("YEAR")) && (peek(1).isWord("TO") || peek(1).isSymbol("("))) {
+            unsupported("interval expression (...) " + peek().text + " TO ...");
+          }
           return inner;
         }
         break;
@@ -736,8 +739,22 @@ class Parser {
       e->text = next().text;
       return close(std::move(e));
     }
-    if ((word == "TIMESTAMP" || word == "INTERVAL") && peek(1).kind == TokenKind::String) {
-      unsupported(word + " literal");
+    if (word == "TIMESTAMP" && peek(1).kind == TokenKind::String) {
+      next();
+      ExprPtr e = node(ExprKind::Timestamp, begin);
+      e->text = next().text;
+      if (peek().isWord("AT")) unsupported("AT TIME ZONE");
+      return close(std::move(e));
+    }
+    if (word == "INTERVAL" && peek(1).kind == TokenKind::String) return intervalLiteral(begin);
+    if (word == "SYSTIMESTAMP" || word == "LOCALTIMESTAMP") {
+      next();
+      ExprPtr e = node(ExprKind::Function, begin);
+      e->names = {word};
+      return close(std::move(e));
+    }
+    if (word == "CURRENT_TIMESTAMP" || word == "CURRENT_DATE" || word == "SESSIONTIMEZONE" || word == "DBTIMEZONE") {
+      unsupported(word + " (time zones)");
     }
     if (word == "CASE") return caseExpression(begin);
     if (word == "SYSDATE") {
@@ -935,6 +952,49 @@ class Parser {
     e->text = dataType();
     expectSymbol(")");
     return close(std::move(e));
+  }
+
+  // INTERVAL '...' YEAR|MONTH|DAY|HOUR|MINUTE|SECOND [(p [, s])] [TO field [(s)]]
+  ExprPtr intervalLiteral(std::size_t begin) {
+    next();  // INTERVAL
+    ExprPtr e = node(ExprKind::Interval, begin);
+    e->text = next().text;
+    static const std::set<std::string> kFields = {"YEAR", "MONTH", "DAY", "HOUR", "MINUTE", "SECOND"};
+    if (peek().kind != TokenKind::Word || kFields.count(peek().text) == 0) fail(905, "missing keyword");
+    const std::string leading = next().text;
+    int leadingPrecision = 2;
+    int fraction = 6;
+    if (acceptSymbol("(")) {
+      leadingPrecision = intervalPrecision();
+      if (leading == "SECOND" && acceptSymbol(",")) fraction = intervalPrecision();
+      expectSymbol(")");
+    }
+    std::string trailing;
+    if (acceptWord("TO")) {
+      if (peek().kind != TokenKind::Word || kFields.count(peek().text) == 0) fail(905, "missing keyword");
+      trailing = next().text;
+      if (trailing == "SECOND" && acceptSymbol("(")) {
+        fraction = intervalPrecision();
+        expectSymbol(")");
+      }
+    }
+    const bool yearMonth = leading == "YEAR" || leading == "MONTH";
+    if (yearMonth != (trailing == "YEAR" || trailing == "MONTH" || (trailing.empty() && yearMonth))) {
+      fail(30089, "missing or invalid <datetime field>");
+    }
+    const std::string p = std::to_string(leadingPrecision);
+    e->names = {leading, trailing,
+                yearMonth ? "INTERVAL YEAR(" + p + ") TO MONTH"
+                          : "INTERVAL DAY(" + p + ") TO SECOND(" + std::to_string(fraction) + ")"};
+    return close(std::move(e));
+  }
+
+  // A precision of a datetime or interval type: 0 to 9.
+  int intervalPrecision() {
+    if (peek().kind != TokenKind::Number || peek().text.size() != 1) {
+      fail(30088, "datetime/interval precision is out of range");
+    }
+    return next().text[0] - '0';
   }
 
   ExprPtr extractExpression(std::size_t begin) {
@@ -1283,7 +1343,34 @@ class Parser {
     if (word == "CHAR" || word == "NCHAR") return peek().isSymbol("(") ? "CHAR(" + size(true) + ")" : "CHAR(1)";
     if (word == "DATE") return "DATE";
     if (word == "CLOB" || word == "NCLOB") return "CLOB";
-    if (word == "TIMESTAMP" || word == "BLOB" || word == "RAW" || word == "LONG" || word == "XMLTYPE") {
+    if (word == "TIMESTAMP") {
+      int precision = 6;
+      if (acceptSymbol("(")) {
+        precision = intervalPrecision();
+        expectSymbol(")");
+      }
+      if (peek().isWord("WITH")) unsupported("TIMESTAMP WITH TIME ZONE");
+      return "TIMESTAMP(" + std::to_string(precision) + ")";
+    }
+    if (word == "INTERVAL") {
+      const bool day = acceptWord("DAY");
+      if (!day && !acceptWord("YEAR")) fail(905, "missing keyword");
+      int leading = 2;
+      if (acceptSymbol("(")) {
+        leading = intervalPrecision();
+        expectSymbol(")");
+      }
+      expectWord("TO");
+      expectWord(day ? "SECOND" : "MONTH");
+      if (!day) return "INTERVAL YEAR(" + std::to_string(leading) + ") TO MONTH";
+      int fraction = 6;
+      if (acceptSymbol("(")) {
+        fraction = intervalPrecision();
+        expectSymbol(")");
+      }
+      return "INTERVAL DAY(" + std::to_string(leading) + ") TO SECOND(" + std::to_string(fraction) + ")";
+    }
+    if (word == "BLOB" || word == "RAW" || word == "LONG" || word == "XMLTYPE") {
       unsupported("datatype " + word);
     }
     fail(902, "invalid datatype");

@@ -98,7 +98,7 @@ class Commands {
       for (const ColumnDefinition& c : s.columns) {
         if (!seen.insert(c.name).second) fail(957, "duplicate column name");
         const bool key = std::find(s.primaryKey.begin(), s.primaryKey.end(), c.name) != s.primaryKey.end();
-        std::string part = quoteIdentifier(c.name) + " " + c.type;
+        std::string part = quoteIdentifier(c.name) + " " + storedType(c.type);
         // Blank-padded comparison of CHAR(n) values.
         if (c.type.rfind("CHAR(", 0) == 0) part += " COLLATE RTRIM";
         if (c.notNull || key) part += " NOT NULL";
@@ -472,8 +472,9 @@ class Commands {
     });
   }
 
-  // ALTER SESSION SET NLS_DATE_FORMAT, NLS_NUMERIC_CHARACTERS or
-  // NLS_DATE_LANGUAGE; a value Oracle refuses leaves the session as it was.
+  // ALTER SESSION SET NLS_DATE_FORMAT, NLS_TIMESTAMP_FORMAT,
+  // NLS_NUMERIC_CHARACTERS or NLS_DATE_LANGUAGE; a value Oracle refuses
+  // leaves the session as it was.
   void run(const AlterSessionStatement& s) {
     ++core_->stateChanges;
     nls::set(core_->nls, s.parameter, s.value);
@@ -543,7 +544,7 @@ class Commands {
       const int rc = sqlite3_step(stmt);
       if (rc != SQLITE_ROW) throw sqliteError(core_->db, rc);
       for (std::size_t i = 0; i < c.arguments.columns.size(); ++i) {
-        args.push_back(columnValue(stmt, static_cast<int>(i), c.arguments.columns[i].type, core_->nls.decimalCharacter));
+        args.push_back(columnValue(stmt, static_cast<int>(i), c.arguments.columns[i], core_->nls.decimalCharacter));
       }
     }
     try {

@@ -23,6 +23,12 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     case Value::Kind::Integer: sqlite3_bind_int64(stmt, index, v.integer); break;
     case Value::Kind::Real: sqlite3_bind_double(stmt, index, v.real); break;
     case Value::Kind::Date: sqlite3_bind_double(stmt, index, dates::wholeSeconds(v.real)); break;
+    case Value::Kind::Timestamp: {
+      const dates::Timestamp day = dates::timestampOfDate(dates::wholeSeconds(v.real));
+      const std::string text = dates::encodeTimestamp(dates::moved(day, v.integer % dates::kNanosPerSecond));
+      sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      break;
+    }
     case Value::Kind::Text:
       // The empty text is null in Oracle.
       if (v.text.empty()) {
@@ -34,7 +40,8 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   }
 }
 
-ValueView columnView(sqlite3_stmt* stmt, int i, ValueType type, char decimal, std::string& scratch) {
+ValueView columnView(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal, std::string& scratch) {
+  const ValueType type = column.type;
   ValueView v;
   const int storage = sqlite3_column_type(stmt, i);
   if (storage == SQLITE_NULL) return v;
@@ -45,11 +52,11 @@ ValueView columnView(sqlite3_stmt* stmt, int i, ValueType type, char decimal, st
   };
   auto stored = [&] {
     const unsigned char* t = sqlite3_column_text(stmt, i);
-    return text({reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i))});
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
   };
   switch (type) {
     case ValueType::Date:
-      if (storage == SQLITE_TEXT) return stored();
+      if (storage == SQLITE_TEXT) return text(stored());
       v.kind = Value::Kind::Date;
       v.real = sqlite3_column_double(stmt, i);
       return v;
@@ -64,7 +71,30 @@ ValueView columnView(sqlite3_stmt* stmt, int i, ValueType type, char decimal, st
         scratch = numbers::defaultText(sqlite3_column_double(stmt, i), decimal);
         return text(scratch);
       }
-      return stored();
+      return text(stored());
+    case ValueType::Timestamp: {
+      dates::Timestamp t;
+      if (storage != SQLITE_TEXT || !dates::decodeTimestamp(stored(), t)) return text(stored());
+      const long long seconds = t.nanos / dates::kNanosPerSecond;
+      v.kind = Value::Kind::Timestamp;
+      v.real = static_cast<double>(t.day) + static_cast<double>(seconds) / 86400.0;
+      v.integer = t.nanos % dates::kNanosPerSecond;
+      return v;
+    }
+    case ValueType::IntervalDS:
+    case ValueType::IntervalYM: {
+      if (storage != SQLITE_INTEGER) return text(stored());
+      ColumnMeta meta;
+      describeType(column.declaredType, meta);
+      const long long n = sqlite3_column_int64(stmt, i);
+      if (type == ValueType::IntervalYM) {
+        scratch = dates::formatYearMonth(n, meta.valueType == type ? meta.precision : 9);
+      } else {
+        scratch = meta.valueType == type ? dates::formatDaySecond(n, meta.precision, meta.scale)
+                                         : dates::formatDaySecond(n, 9, 9);
+      }
+      return text(scratch);
+    }
     case ValueType::Number:
     case ValueType::Unknown:
       if (storage == SQLITE_INTEGER) {
@@ -77,14 +107,14 @@ ValueView columnView(sqlite3_stmt* stmt, int i, ValueType type, char decimal, st
         v.real = numbers::snap(sqlite3_column_double(stmt, i));
         return v;
       }
-      return stored();
+      return text(stored());
   }
   return v;
 }
 
-Value columnValue(sqlite3_stmt* stmt, int i, ValueType type, char decimal) {
+Value columnValue(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal) {
   std::string scratch;
-  const ValueView v = columnView(stmt, i, type, decimal, scratch);
+  const ValueView v = columnView(stmt, i, column, decimal, scratch);
   return {v.kind, v.integer, v.real, std::string(v.text)};
 }
 
@@ -304,7 +334,7 @@ class SqlStatement : public Statement {
       return {v.kind, v.integer, v.real, v.text};
     }
     if (!onRow_) return {};
-    return columnView(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
+    return columnView(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)],
                       core_->nls.decimalCharacter, scratch_);
   }
 
@@ -332,7 +362,7 @@ class SqlStatement : public Statement {
   Value current(int index) const { return valueOf(stmt_, index); }
 
   Value valueOf(sqlite3_stmt* stmt, int index) const {
-    return columnValue(stmt, index, entry_->translation.columns[static_cast<std::size_t>(index)].type,
+    return columnValue(stmt, index, entry_->translation.columns[static_cast<std::size_t>(index)],
                        core_->nls.decimalCharacter);
   }
 

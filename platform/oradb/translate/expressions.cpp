@@ -75,6 +75,8 @@ Gen Translator::expr(const Expr& e, const Scope& scope) {
     }
     case ExprKind::Null: return typed("NULL", ValueType::Unknown);
     case ExprKind::Date: return dateLiteral(e.text);
+    case ExprKind::Timestamp: return timestampLiteral(e.text);
+    case ExprKind::Interval: return intervalLiteral(e);
     case ExprKind::Bind: return bind(e.text);
     case ExprKind::Column: return column(e, scope);
     case ExprKind::Function: return function(e, scope);
@@ -266,9 +268,15 @@ Gen Translator::cast(const Expr& e, const Scope& scope) {
   ColumnMeta target;
   describeType(e.text, target);
   Gen out;
+  if (target.valueType == ValueType::Timestamp || isInterval(target.valueType) ||
+      (target.valueType == ValueType::Date && (v.type == ValueType::Timestamp || isInterval(v.type)))) {
+    return declaredAs(datetimeCast(v, target), target.type);
+  }
   switch (target.valueType) {
     case ValueType::Number: {
-      if (v.type == ValueType::Date) fail(932, "inconsistent datatypes: expected NUMBER got DATE");
+      if (isDatetime(v.type) || isInterval(v.type)) {
+        fail(932, std::string("inconsistent datatypes: expected NUMBER got ") + typeName(v.type));
+      }
       const Gen n = convertTo(v, ValueType::Number);
       const bool integer = target.type == "INTEGER";
       if (target.precision > 0 || integer) {
@@ -293,7 +301,7 @@ Gen Translator::cast(const Expr& e, const Scope& scope) {
       out = convertTo(v, ValueType::Date);
       out.type = ValueType::Date;
       break;
-    case ValueType::Unknown: unsupported("CAST to " + e.text);
+    default: unsupported("CAST to " + e.text);
   }
   out.declared = target.type;
   return out;
@@ -303,6 +311,7 @@ Gen Translator::cast(const Expr& e, const Scope& scope) {
 // takes hours, minutes and seconds only from a TIMESTAMP.
 Gen Translator::extract(const Expr& e, const Scope& scope) {
   const Gen v = expr(*e.args[0], scope);
+  if (v.type == ValueType::Timestamp || isInterval(v.type)) return datetimeExtract(e.text, v);
   if (e.text != "YEAR" && e.text != "MONTH" && e.text != "DAY") {
     if (e.text == "HOUR" || e.text == "MINUTE" || e.text == "SECOND" || e.text.rfind("TIMEZONE_", 0) == 0) {
       fail(30076, "invalid extract field for extract source");
@@ -323,8 +332,15 @@ Gen Translator::dateLiteral(const std::string& text) {
 Gen Translator::arithmetic(const Expr& e, const Scope& scope) {
   const Gen l = expr(*e.args[0], scope);
   const Gen r = expr(*e.args[1], scope);
-  ValueType type = ValueType::Number;
   const char op = e.text[0];
+  if (l.type == ValueType::Timestamp || r.type == ValueType::Timestamp || isInterval(l.type) || isInterval(r.type)) {
+    return datetimeArithmetic(op, l, r);
+  }
+  return dateArithmetic(op, l, r);
+}
+
+Gen Translator::dateArithmetic(char op, const Gen& l, const Gen& r) {
+  ValueType type = ValueType::Number;
   if (op == '+' && l.type == ValueType::Date && r.type == ValueType::Date) fail(975, "date + date not allowed");
   if (op == '-' && l.type == ValueType::Date && r.type == ValueType::Date) {
     return typed("ora_date_diff(" + l.sql + ", " + r.sql + ")", ValueType::Number);

@@ -56,6 +56,7 @@ bool Translator::builtin(const Expr& e, const Scope& scope, Gen& out) {
     out = aggregate(e, scope);
     return true;
   }
+  if (datetimeFunction(e, scope, out)) return true;
   static const std::map<std::string, std::pair<std::size_t, std::size_t>> kText = {
       {"SUBSTR", {2, 3}}, {"INSTR", {2, 4}}, {"LENGTH", {1, 1}}, {"REPLACE", {2, 3}}, {"LTRIM", {1, 2}},
       {"RTRIM", {1, 2}},  {"LPAD", {2, 3}},  {"RPAD", {2, 3}},   {"UPPER", {1, 1}},   {"LOWER", {1, 1}},
@@ -142,7 +143,9 @@ bool Translator::builtin(const Expr& e, const Scope& scope, Gen& out) {
     arity(e, 1, 3);
     const std::vector<Gen> args = arguments(e, scope);
     const ValueType t = args[0].type;
-    if (t == ValueType::Text && args.size() == 1) {
+    if (t == ValueType::Timestamp || isInterval(t)) {
+      out = datetimeToChar(args);
+    } else if (t == ValueType::Text && args.size() == 1) {
       out = args[0];
       out.declared.clear();
     } else {
@@ -160,7 +163,8 @@ bool Translator::builtin(const Expr& e, const Scope& scope, Gen& out) {
   }
   if (name == "TRUNC" || name == "ROUND") {
     arity(e, 1, 2);
-    const std::vector<Gen> args = arguments(e, scope);
+    std::vector<Gen> args = arguments(e, scope);
+    args[0] = convertTo(args[0], args[0].type == ValueType::Timestamp ? ValueType::Date : args[0].type);
     const bool date = args[0].type == ValueType::Date ||
                       (args.size() == 2 && args[0].type == ValueType::Unknown && args[1].type == ValueType::Text);
     out = typed(call("ora_" + detail::lowerAscii(name) + (date ? "_date" : ""), args), date ? ValueType::Date : ValueType::Number);
@@ -193,12 +197,14 @@ bool Translator::builtin(const Expr& e, const Scope& scope, Gen& out) {
   }
   if (name == "ADD_MONTHS") {
     arity(e, 2, 2);
-    out = typed(call("ora_add_months", arguments(e, scope)), ValueType::Date);
+    std::vector<Gen> args = arguments(e, scope);
+    args[0] = convertTo(args[0], ValueType::Date);
+    out = typed(call("ora_add_months", args), ValueType::Date);
     return true;
   }
   if (name == "LAST_DAY") {
     arity(e, 1, 1);
-    out = typed(call("ora_last_day", arguments(e, scope)), ValueType::Date);
+    out = typed(call("ora_last_day", {convertTo(arguments(e, scope)[0], ValueType::Date)}), ValueType::Date);
     return true;
   }
   return false;

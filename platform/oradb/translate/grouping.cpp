@@ -119,6 +119,9 @@ Gen Translator::aggregate(const Expr& e, const Scope& scope) {
       windowsAllowed_ = windows;
       --scope.aggregateDepth;
     }
+    if ((name == "SUM" || name == "AVG") && (isInterval(a.type) || a.type == ValueType::Timestamp)) {
+      return intervalTotal(name, a, e.distinct);
+    }
     const std::string function = name == "SUM" ? "ora_sum" : detail::lowerAscii(name);
     out = typed(function + "(" + (e.distinct ? "DISTINCT " : "") + a.sql + ")",
                 name == "MIN" || name == "MAX" ? a.type : ValueType::Number);

@@ -89,6 +89,11 @@ std::string operand(const Gen& g);
 // ROWNUM (row_limiting.cpp).
 bool containsRownum(const Expr& e);
 
+// TIMESTAMP and INTERVAL values (datetimes.cpp).
+bool isDatetime(ValueType t);  // DATE or TIMESTAMP
+bool isInterval(ValueType t);
+Gen declaredAs(Gen g, std::string declared);
+
 // Aggregates (grouping.cpp).
 bool isAggregateName(const std::string& name);
 bool isAggregate(const Expr& e);
@@ -338,7 +343,31 @@ class Translator {
   Gen extract(const Expr& e, const Scope& scope);
   Gen dateLiteral(const std::string& text);
   Gen arithmetic(const Expr& e, const Scope& scope);
+  // + - * / of numbers, and of DATEs with numbers.
+  Gen dateArithmetic(char op, const Gen& l, const Gen& r);
   Gen caseExpression(const Expr& e, const Scope& scope);
+
+  // --- TIMESTAMP and INTERVAL values (datetimes.cpp).
+
+  Gen timestampLiteral(const std::string& text);
+  Gen intervalLiteral(const Expr& e);
+  // The text of a TIMESTAMP in NLS_TIMESTAMP_FORMAT, of an interval as
+  // Oracle writes it.
+  static Gen datetimeText(const Gen& g);
+  // Arithmetic where a TIMESTAMP or an interval takes part, with Oracle's
+  // result types: datetime - datetime is an INTERVAL DAY TO SECOND, a
+  // TIMESTAMP with a number a DATE, a datetime with an interval keeps its
+  // type, intervals add to and scale as intervals.
+  Gen datetimeArithmetic(char op, const Gen& l, const Gen& r);
+  Gen datetimeExtract(const std::string& field, const Gen& v);
+  // CAST to TIMESTAMP or INTERVAL, and of them to DATE.
+  static Gen datetimeCast(const Gen& v, const ColumnMeta& target);
+  // SYSTIMESTAMP, LOCALTIMESTAMP, TO_TIMESTAMP, NUMTODSINTERVAL and
+  // NUMTOYMINTERVAL; false for another name.
+  bool datetimeFunction(const Expr& e, const Scope& scope, Gen& out);
+  static Gen datetimeToChar(const std::vector<Gen>& args);
+  // SUM and AVG of intervals, which are intervals; ORA-00932 for timestamps.
+  static Gen intervalTotal(const std::string& name, const Gen& argument, bool distinct);
 
   // --- Functions (functions.cpp).
 

@@ -14,6 +14,9 @@ const char* typeName(ValueType t) {
     case ValueType::Number: return "NUMBER";
     case ValueType::Text: return "VARCHAR2";
     case ValueType::Date: return "DATE";
+    case ValueType::Timestamp: return "TIMESTAMP";
+    case ValueType::IntervalDS: return "INTERVAL DAY TO SECOND";
+    case ValueType::IntervalYM: return "INTERVAL YEAR TO MONTH";
     case ValueType::Unknown: break;
   }
   return "";
@@ -32,6 +35,7 @@ std::string operand(const Gen& g) { return g.atomic ? g.sql : "(" + g.sql + ")";
 // Text view of a value for text operations: dates become text in the
 // session's date format (numbers are turned into text by the functions).
 Gen Translator::textual(const Gen& g) {
+  if (g.type == ValueType::Timestamp || isInterval(g.type)) return datetimeText(g);
   if (g.type != ValueType::Date) return g;
   return typed("ora_to_char_date(" + g.sql + ")", ValueType::Text);
 }
@@ -42,7 +46,7 @@ bool Translator::isCharColumn(const Gen& g) { return g.declared.rfind("CHAR(", 0
 // text literals, otherwise without padding. A CHAR column carries SQLite's
 // RTRIM collation, which an explicit collation on the left overrides.
 std::string Translator::collation(const Gen& l, const Gen& r) {
-  if (l.type == ValueType::Number || l.type == ValueType::Date) return "";
+  if (l.type == ValueType::Number || isDatetime(l.type) || isInterval(l.type)) return "";
   const bool leftChar = isCharColumn(l);
   const bool rightChar = isCharColumn(r);
   const bool padded = (leftChar || l.textLiteral) && (rightChar || r.textLiteral);
@@ -55,13 +59,20 @@ Gen Translator::convertTo(const Gen& g, ValueType target) {
   if (g.type == target || target == ValueType::Unknown) return g;
   switch (target) {
     case ValueType::Number:
-      return g.type == ValueType::Date ? g : typed("ora_to_number(" + g.sql + ")", ValueType::Number);
+      return g.type != ValueType::Text && g.type != ValueType::Unknown
+                 ? g
+                 : typed("ora_to_number(" + g.sql + ")", ValueType::Number);
     case ValueType::Text:
-      if (g.type == ValueType::Date) return textual(g);
+      if (g.type != ValueType::Number && g.type != ValueType::Unknown) return textual(g);
       return typed(std::string(g.type == ValueType::Number ? "ora_to_char_number(" : "ora_to_char(") + g.sql + ")",
                    ValueType::Text);
     case ValueType::Date:
+      if (g.type == ValueType::Timestamp) return typed("ora_date_of(" + g.sql + ")", ValueType::Date);
       return g.type == ValueType::Text ? typed("ora_to_date(" + g.sql + ")", ValueType::Date) : g;
+    case ValueType::Timestamp:
+      return g.type == ValueType::Text || g.type == ValueType::Date ? typed("ora_timestamp(" + g.sql + ")", target) : g;
+    case ValueType::IntervalDS:
+    case ValueType::IntervalYM:
     case ValueType::Unknown: break;
   }
   return g;
@@ -69,6 +80,21 @@ Gen Translator::convertTo(const Gen& g, ValueType target) {
 
 // Oracle's implicit conversion of text compared with a number or a date.
 void Translator::harmonise(Gen& a, Gen& b) {
+  // A TIMESTAMP compares with a DATE or text as a TIMESTAMP; intervals
+  // only with intervals of their kind.
+  if ((a.type == ValueType::Timestamp) != (b.type == ValueType::Timestamp) &&
+      (a.type == ValueType::Timestamp || b.type == ValueType::Timestamp)) {
+    Gen& other = a.type == ValueType::Timestamp ? b : a;
+    // A bind variable too: a date or text bound to it becomes a timestamp.
+    if (other.type == ValueType::Date || other.type == ValueType::Text || other.type == ValueType::Unknown) {
+      other = typed("ora_timestamp(" + other.sql + ")", ValueType::Timestamp);
+      return;
+    }
+  }
+  if ((isInterval(a.type) || isInterval(b.type)) && a.type != b.type && a.type != ValueType::Unknown &&
+      b.type != ValueType::Unknown) {
+    fail(932, std::string("inconsistent datatypes: expected ") + typeName(a.type) + " got " + typeName(b.type));
+  }
   if (a.type == ValueType::Number && b.type == ValueType::Text) {
     b = typed("ora_to_number(" + b.sql + ")", ValueType::Number);
   } else if (a.type == ValueType::Text && b.type == ValueType::Number) {

@@ -261,7 +261,12 @@ std::string Translator::fit(const ColumnMeta& c, const std::string& table, const
     case ValueType::Text:
       return "ora_fit_text(" + textual(value).sql + ", " + std::to_string(c.length) + ", " +
              (c.isChar ? "1" : "0") + ", " + column + ")";
-    case ValueType::Date: return "ora_fit_date(" + value.sql + ", " + column + ")";
+    case ValueType::Date:
+      return "ora_fit_date(" + (value.type == ValueType::Timestamp ? convertTo(value, ValueType::Date) : value).sql +
+             ", " + column + ")";
+    case ValueType::Timestamp:
+    case ValueType::IntervalDS:
+    case ValueType::IntervalYM: return datetimeCast(value, c).sql;
     case ValueType::Unknown: break;
   }
   return value.sql;

@@ -147,6 +147,37 @@ TEST_F(OdbcValues, NumbersAndDatesReadIntoTheirCTypes) {
   EXPECT_EQ(sqlstate(SQL_HANDLE_STMT, s.get()), "01S07");
 }
 
+TEST_F(OdbcValues, TimestampsAreDescribedAndReadWithTheirFraction) {
+  ASSERT_EQ(s.execDirect("select timestamp '2024-02-29 23:59:58.123456789' t9, "
+                         "cast(timestamp '2024-02-29 23:59:58.5' as timestamp(3)) t3 from dual"),
+            SQL_SUCCESS)
+      << s.errors();
+  const std::vector<Described> expected = {{"T9", SQL_TYPE_TIMESTAMP, 29, 9, "TIMESTAMP"},
+                                           {"T3", SQL_TYPE_TIMESTAMP, 23, 3, "TIMESTAMP"}};
+  for (SQLUSMALLINT i = 1; i <= 2; ++i) {
+    const Described& e = expected[i - 1u];
+    SQLCHAR name[64];
+    SQLSMALLINT nameLength = 0, type = 0, scale = -1, nullable = -1;
+    SQLULEN size = 0;
+    ASSERT_EQ(SQLDescribeCol(s.get(), i, name, sizeof name, &nameLength, &type, &size, &scale, &nullable), SQL_SUCCESS);
+    EXPECT_EQ(type, e.type) << e.name;
+    EXPECT_EQ(size, e.size) << e.name;
+    EXPECT_EQ(scale, e.scale) << e.name;
+    char typeName[32];
+    ASSERT_EQ(SQLColAttribute(s.get(), i, SQL_DESC_TYPE_NAME, typeName, sizeof typeName, nullptr, nullptr), SQL_SUCCESS);
+    EXPECT_EQ(std::string(typeName), e.typeName) << e.name;
+  }
+  ASSERT_EQ(SQLFetch(s.get()), SQL_SUCCESS);
+  SQL_TIMESTAMP_STRUCT t9{};
+  SQLLEN indicator = 0;
+  EXPECT_EQ(SQLGetData(s.get(), 1, SQL_C_TYPE_TIMESTAMP, &t9, 0, &indicator), SQL_SUCCESS);
+  EXPECT_EQ((std::vector<long>{t9.year, t9.month, t9.day, t9.hour, t9.minute, t9.second, static_cast<long>(t9.fraction)}),
+            (std::vector<long>{2024, 2, 29, 23, 59, 58, 123456789}));
+  char text[64];
+  EXPECT_EQ(SQLGetData(s.get(), 2, SQL_C_CHAR, text, sizeof text, &indicator), SQL_SUCCESS);
+  EXPECT_EQ(std::string(text), "2024-02-29 23:59:58.5");
+}
+
 TEST_F(OdbcValues, BoundColumnsAreFilledByEachFetch) {
   ASSERT_EQ(s.execDirect("select id, texto from app.tipos where id in (101, 103) order by id"), SQL_SUCCESS);
   SQLINTEGER id = 0;

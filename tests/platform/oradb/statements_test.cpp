@@ -146,9 +146,11 @@ const BadStatement kBadStatements[] = {
      "ORA-03001: unimplemented feature: recursive WITH clause"},
     {"select cast(1 as clob) from dual", "ORA-03001: unimplemented feature: CAST to CLOB"},
     {"alter session set nls_sort = 'BINARY_CI'", "ORA-03001: unimplemented feature: ALTER SESSION SET NLS_SORT"},
-    {"select timestamp '2024-01-01 00:00:00' from dual", "ORA-03001: unimplemented feature: TIMESTAMP literal"},
+    {"select timestamp '2024-01-01 00:00:00' at time zone 'UTC' from dual",
+     "ORA-03001: unimplemented feature: AT TIME ZONE"},
     {"create table s.t (a number)", "ORA-00955: name is already used by an existing object"},
-    {"create table s.u (a timestamp)", "ORA-03001: unimplemented feature: datatype TIMESTAMP"},
+    {"create table s.u (a timestamp with time zone)",
+     "ORA-03001: unimplemented feature: TIMESTAMP WITH TIME ZONE"},
 };
 
 class BadStatements : public Statements, public ::testing::WithParamInterface<BadStatement> {};

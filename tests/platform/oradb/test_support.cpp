@@ -19,6 +19,7 @@ std::string show(const Value& value) {
     case Value::Kind::Integer: return std::to_string(value.integer);
     case Value::Kind::Real: return rtl::numtext::general(value.real, 15);
     case Value::Kind::Text: return value.text;
+    case Value::Kind::Timestamp:
     case Value::Kind::Date: {
       // Chronological Julian day to the civil calendar (Fliegel and Van Flandern).
       const double day = std::floor(value.real);
@@ -37,6 +38,10 @@ std::string show(const Value& value) {
       std::string text = buffer;
       if (seconds != 0) {
         std::snprintf(buffer, sizeof buffer, " %02ld:%02ld:%02ld", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        text += buffer;
+      }
+      if (value.kind == Value::Kind::Timestamp) {
+        std::snprintf(buffer, sizeof buffer, ".%09lld", static_cast<long long>(value.integer));
         text += buffer;
       }
       return text;

@@ -1,0 +1,1 @@
+select to_timestamp(name, 'FXDD-MON-YYYY HH24:MI:SS.FF') from s.t where to_timestamp(name) > localtimestamp

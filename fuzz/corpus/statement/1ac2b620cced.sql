@@ -1,0 +1,1 @@
+select to_char(timestamp '2024-03-05 10:11:12.5' + interval '1-2' year to month, 'YYYY-MM-DD HH24:MI:SSXFF3') from dual

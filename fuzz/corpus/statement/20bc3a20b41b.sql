@@ -1,0 +1,1 @@
+select date '2024-01-31' + interval '1' month, at + 1, cast(at as date), to_char(at), to_char(span) from s.ts

@@ -1,0 +1,1 @@
+select numtodsinterval(amount, 'hour') * 2, numtoyminterval(id, 'month') / 3, span + span, age - age from s.t, s.ts

@@ -1,0 +1,1 @@
+insert into s.ts values (3, systimestamp, numtodsinterval(1.5, 'day'), cast('2-3' as interval year to month))

@@ -1,0 +1,1 @@
+select cast('1 2:3:4.5' as interval day(3) to second(2)), interval '-7' month, interval '10:20' hour to minute from dual

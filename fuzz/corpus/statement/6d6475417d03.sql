@@ -1,0 +1,1 @@
+select to_char(day, 'FMSCC YEAR SYEAR FXDD FMMonth Year') from s.t

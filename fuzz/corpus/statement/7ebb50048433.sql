@@ -1,0 +1,1 @@
+select max(at), min(span), count(distinct age) from s.ts group by extract(year from at) order by 1

@@ -1,0 +1,1 @@
+update s.ts set at = at + interval '0.25' second, age = age * 2 where extract(month from age) < 12

@@ -1,0 +1,1 @@
+select to_char(to_date('1-JAN-1998', 'FXFMDD-MON-YYYY'), 'CC') from dual

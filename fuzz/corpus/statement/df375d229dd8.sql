@@ -1,0 +1,1 @@
+select extract(second from systimestamp - cast(day as timestamp)), extract(day from at - day) from s.t, s.ts

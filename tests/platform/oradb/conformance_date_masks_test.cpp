@@ -1,0 +1,43 @@
+// Conformance rows of the date masks: CC and SCC, YEAR and SYEAR, and the
+// FX and FM modifiers toggled on and off within a mask.
+#include "tests/platform/oradb/conformance.h"
+
+namespace oradb::testing {
+namespace {
+
+const Category kDateMasks[] = {
+    {"DateMaskCentury", '.', ',',
+     {
+         {"select to_char(date '2002-06-01', 'CC')||' '||to_char(date '2000-06-01', 'CC') from dual", "21 20"},
+         {"select to_char(date '0001-01-01' - 1, 'SCC') from dual", "-01"},
+         {"select to_date('21', 'CC') from dual", "ORA-01820: format code cannot appear in date input format"},
+     }},
+    {"DateMaskYear", '.', ',',
+     {
+         {"select to_char(date '1998-06-01', 'YEAR') from dual", "NINETEEN NINETY-EIGHT"},
+         {"select to_char(date '2024-06-01', 'Year')||' / '||to_char(date '2000-06-01', 'year') from dual",
+          "Twenty Twenty-Four / two thousand"},
+         {"select to_char(date '0001-01-01' - 1, 'SYEAR') from dual", "-ONE"},
+         {"select to_char(date '1994-05-01', 'FMMonth FMDD, YEAR') from dual", "May 01, NINETEEN NINETY-FOUR"},
+         {"select to_date('TWENTY TWENTY-FOUR', 'YEAR') from dual",
+          "ORA-01820: format code cannot appear in date input format"},
+     }},
+    {"DateMaskExact", '.', ',',
+     {
+         {"select to_char(to_date('15-JAN-1998', 'FXDD-MON-YYYY'), 'YYYY-MM-DD') from dual", "1998-01-15"},
+         {"select to_date('15/JAN/1998', 'FXDD-MON-YYYY') from dual", "ORA-01861: literal does not match format string"},
+         {"select to_date('1-JAN-1998', 'FXDD-MON-YYYY') from dual",
+          "ORA-01862: the numeric value does not match the length of the format item"},
+         {"select to_char(to_date('1-JAN-1998', 'FXFMDD-MON-YYYY'), 'YYYY-MM-DD') from dual", "1998-01-01"},
+         {"select to_char(to_date('15-JAN- 1998', 'FXDD-MON-FXYYYY'), 'YYYY-MM-DD') from dual", "1998-01-15"},
+         {"select to_char(to_date('1-01-1998', 'FXFMDD-FMMM-YYYY'), 'YYYY-MM-DD') from dual", "1998-01-01"},
+         {"select to_date('1-1-1998', 'FXFMDD-FMMM-YYYY') from dual",
+          "ORA-01862: the numeric value does not match the length of the format item"},
+         {"select to_char(date '1998-01-05', 'FXDD-MM-YYYY') from dual", "05-01-1998"},
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(DateMasks, Conformance, ::testing::ValuesIn(casesOf(kDateMasks)), caseName);
+
+}  // namespace
+}  // namespace oradb::testing
