@@ -47,7 +47,11 @@ ColumnDescription describeOracleColumn(const std::string& name, const std::strin
   const std::string type = upper(declaredType);
   int precision = -1, scale = -1;
   readPrecisionScale(type, precision, scale);
-  if (startsWith(type, "NUMBER") || startsWith(type, "INTEGER") || startsWith(type, "INT") ||
+  if (startsWith(type, "INTERVAL")) {
+    // Intervals come as Oracle's text ("+01 02:03:04.500000"), which the
+    // "INT" of the integer types below would otherwise claim.
+    d.kind = SourceKind::String;
+  } else if (startsWith(type, "NUMBER") || startsWith(type, "INTEGER") || startsWith(type, "INT") ||
       startsWith(type, "SMALLINT") || startsWith(type, "DECIMAL") || startsWith(type, "NUMERIC")) {
     if (precision <= 0 || startsWith(type, "INT") || startsWith(type, "SMALLINT")) {
       // No declared precision: a wide decimal of precision 38, scale 38 or

@@ -38,6 +38,8 @@ TEST(MapRules, DeclaredOracleTypesBecomeValueKinds) {
       {"NUMBER(20,2)", K::Double},     {"NUMBER(20)", K::WideDecimal}, {"NUMBER", K::Double},
       {"INTEGER", K::Double},          {"FLOAT", K::Double},          {"BINARY_DOUBLE", K::Double},
       {"DATE", K::Timestamp},          {"VARCHAR2(100)", K::Text},    {"CHAR(2)", K::Text},
+      {"TIMESTAMP(6)", K::Timestamp},  {"INTERVAL DAY(2) TO SECOND(6)", K::Text},
+      {"INTERVAL YEAR(2) TO MONTH", K::Text},
   };
   for (const auto& [type, kind] : cases)
     EXPECT_EQ(data::deliveredKind(data::describeOracleColumn("C", type), data::compactOracleMapRules()), kind) << type;
