@@ -202,6 +202,7 @@ Gen Translator::expr(const Expr& e, const Scope& scope) {
     case ExprKind::Quantified: return quantified(e, scope);
     case ExprKind::Cast: return cast(e, scope);
     case ExprKind::Extract: return extract(e, scope);
+    case ExprKind::Hierarchical: return hierarchical(e, scope);
     case ExprKind::Sysdate: {
       noteVolatile();
       Gen g = typed("ora_sysdate()", ValueType::Date);

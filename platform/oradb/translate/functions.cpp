@@ -31,6 +31,7 @@ std::string Translator::call(const std::string& name, const std::vector<Gen>& ar
 Gen Translator::function(const Expr& e, const Scope& scope) {
   if (e.over) return analytic(e, scope);
   if (e.within || (e.names.size() == 1 && e.names[0] == "LISTAGG")) return listagg(e, scope);
+  if (e.names.size() == 1 && e.names[0] == "SYS_CONNECT_BY_PATH") return connectByPath(e, scope);
   if (e.names.size() == 1) {
     Gen g;
     if (builtin(e, scope, g)) return g;

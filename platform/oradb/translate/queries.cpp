@@ -193,6 +193,14 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   if (b.where) checkCondition(*b.where);
   const Expr* rownum = rownumLimit(b.where.get(), conditions, limit);
 
+  // A hierarchy is built from the FROM list before anything else reads it.
+  std::string fromSql;
+  Hierarchy hierarchy;
+  if (b.connectBy) {
+    fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+    buildHierarchy(b, orderBy, scope, hierarchy, fromSql, conditions);
+  }
+
   SelectResult result;
   std::vector<std::string> items;
   std::set<std::string> sqlNames;
@@ -244,7 +252,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   if (hiddenGroup) items.push_back("count(*) AS " + quoteIdentifier(uniqueName("ONE_GROUP", sqlNames)));
   aggregates_ = enclosingAggregates;
 
-  const std::string fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+  if (!b.connectBy) fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
   std::vector<std::string> filters;
   for (const Expr* c : conditions) {
     const Gen g = expr(*c, scope);
@@ -299,6 +307,10 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
       parts.push_back(term + direction(item));
     }
     sql += "\nORDER BY " + join(parts, ", ");
+    result.orderedOrLimited = true;
+  } else if (b.connectBy && !aggregated && !b.distinct) {
+    // Rows come in the hierarchy's order: depth first, siblings in order.
+    sql += "\nORDER BY " + quoteIdentifier(hierarchy.alias) + ".ora_seq";
     result.orderedOrLimited = true;
   }
   scope.recording = false;

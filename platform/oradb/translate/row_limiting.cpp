@@ -86,6 +86,8 @@ const Expr* Translator::rownumLimit(const Expr* where, std::vector<const Expr*>&
 // What tells the rows of a FROM list apart: the ROWID of each table (-1
 // for a table outer-joined without a match).
 std::string Translator::rowKeys(const Scope& scope) {
+  // A hierarchy's rows are numbered as it is built.
+  if (scope.hierarchy != nullptr) return quoteIdentifier(scope.hierarchy->alias) + ".ora_seq";
   std::vector<std::string> keys;
   for (const Source& s : scope.sources) {
     const bool joinedColumns = std::all_of(s.columns.begin(), s.columns.end(),

@@ -34,13 +34,17 @@ struct Source {
   std::string sqlAlias;
   std::vector<Column> columns;
   bool hasRowid = false;
+  std::string rowidColumn;  // a table's ROWID carried by a derived relation: its column there
   // USING and NATURAL join columns (true for NATURAL): named only
   // unqualified, through the join.
   std::map<std::string, bool> joinedColumns;
 };
 
+struct Hierarchy;
+
 struct Scope {
   std::vector<Source> sources;
+  Hierarchy* hierarchy = nullptr;  // of a hierarchical query block (hierarchies.cpp)
   const Scope* outer = nullptr;
   // For Oracle's grouping rule: while the select list, HAVING and ORDER BY
   // are translated, columns of this block met outside an aggregate.
@@ -64,6 +68,25 @@ struct SelectResult {
   bool orderedOrLimited = false;
   bool limited = false;  // a ROWNUM filter limits its rows
   bool singleRow = false;  // at most one row: one group without GROUP BY, or from DUAL alone
+};
+
+// The hierarchy a query block with CONNECT BY builds, and how the names
+// of its operators and pseudocolumns are translated at each step.
+struct Hierarchy {
+  enum class Phase {
+    Start,    // the START WITH condition: LEVEL is 1
+    Connect,  // the CONNECT BY condition: PRIOR reads `parent`
+    Values,   // a value carried from row to row (CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH, PRIOR)
+    Rows,     // the rest of the block, reading the built hierarchy
+  } phase = Phase::Start;
+  bool noCycle = false;
+  std::string alias;               // the built hierarchy in the block's FROM
+  std::string level;               // LEVEL while the hierarchy is built
+  const Scope* parent = nullptr;   // the parent row's columns
+  std::vector<std::string> keys;   // PRIOR's operands on the child row: what tells a loop
+  std::map<const Expr*, Column> values;  // carried values: their column in the hierarchy
+  bool leafWanted = false;
+  bool cycleWanted = false;
 };
 
 // Type rules (types.cpp).
@@ -188,6 +211,17 @@ class Translator {
   // What tells the rows of a FROM list apart: the ROWID of each table (-1
   // for a table outer-joined without a match).
   static std::string rowKeys(const Scope& scope);
+
+  // --- Hierarchical queries (hierarchies.cpp).
+
+  // Builds the hierarchy of block `b` from its FROM list (`fromSql`) and
+  // its join conditions (taken out of `conditions`); `fromSql` then names
+  // the built hierarchy, which `scope` reads from then on.
+  void buildHierarchy(const QueryBlock& b, const std::vector<OrderItem>& orderBy, Scope& scope, Hierarchy& h,
+                      std::string& fromSql, std::vector<const Expr*>& conditions);
+  // PRIOR, CONNECT_BY_ROOT, LEVEL, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE.
+  Gen hierarchical(const Expr& e, const Scope& scope);
+  Gen connectByPath(const Expr& e, const Scope& scope);
 
   // --- FROM items, joins and outer joins (joins.cpp).
 
