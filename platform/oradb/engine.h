@@ -72,9 +72,16 @@
 //   analytic function, window offsets other than number literals, LISTAGG
 //   with DISTINCT, ON OVERFLOW or OVER, ORDER BY with aggregates of
 //   aggregates, TH and SP in TO_DATE, ROWNUM filters other than =, <, <=,
-//   > and >=, a ROWNUM filter over a view or sub-query in a query block
-//   with ORDER BY, GROUP BY, DISTINCT or aggregates, and ROWNUM in the
-//   select list of a block with GROUP BY or aggregates.
+//   > and >=, ROWNUM in a hierarchical query block with GROUP BY or
+//   aggregates, ROWNUM in the WHERE clause of UPDATE and DELETE, and
+//   ORDER SIBLINGS BY a select list position.
+// - A hierarchy (CONNECT BY) holds at most 1,000,000 rows (ORA-30009
+//   beyond). A loop is a child row whose values of the CONNECT BY
+//   condition's PRIOR operands equal those of one of its ancestors; a
+//   condition without PRIOR finds no loop. CONNECT_BY_ISLEAF counts a child
+//   NOCYCLE leaves out (the loop's) as no child. Join conditions, which
+//   Oracle applies before it builds the hierarchy, are the WHERE conditions
+//   that name two FROM items or more; the others filter the built rows.
 // - LISTAGG orders text by its bytes (Oracle's BINARY sort).
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.

@@ -102,7 +102,6 @@ void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem
   const std::string parent = sqlAlias("parent");
   h.alias = sqlAlias("hierarchy");
   h.noCycle = b.noCycle;
-  std::vector<std::string> columns;
   std::vector<std::string> siblings;
   for (const OrderItem& item : b.siblingsOrder) {
     if (item.expr->kind == ExprKind::Number) unsupported("ORDER SIBLINGS BY a select list position");
@@ -110,21 +109,7 @@ void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem
   }
   Scope childScope = scope;
   childScope.hierarchy = &h;
-  int n = 0;
-  for (Source& s : childScope.sources) {
-    for (Column& c : s.columns) {
-      const std::string name = "c" + std::to_string(++n);
-      columns.push_back(columnGen(s, c).sql + " AS " + name);
-      c.sqlName = name;
-      c.expression.clear();
-    }
-    if (s.hasRowid) {
-      const std::string name = "r" + std::to_string(++n);
-      columns.push_back(rowid(s).sql + " AS " + name);
-      s.rowidColumn = name;
-    }
-    s.sqlAlias = child;
-  }
+  std::vector<std::string> columns = carryColumns(childScope, child);
   columns.push_back("row_number() OVER (" + (siblings.empty() ? "" : "ORDER BY " + join(siblings, ", ")) +
                     ") AS ora_sibling");
   const std::string nodesSql =

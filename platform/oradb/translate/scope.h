@@ -45,6 +45,7 @@ struct Hierarchy;
 struct Scope {
   std::vector<Source> sources;
   Hierarchy* hierarchy = nullptr;  // of a hierarchical query block (hierarchies.cpp)
+  std::string rownum;  // ROWNUM, when the rows are numbered before the block reads them (row_limiting.cpp)
   const Scope* outer = nullptr;
   // For Oracle's grouping rule: while the select list, HAVING and ORDER BY
   // are translated, columns of this block met outside an aggregate.
@@ -68,6 +69,9 @@ struct SelectResult {
   bool orderedOrLimited = false;
   bool limited = false;  // a ROWNUM filter limits its rows
   bool singleRow = false;  // at most one row: one group without GROUP BY, or from DUAL alone
+  // For a row limiting clause: the query's sort keys, columns of its
+  // result (hidden ones named ora_key_n in a query block), with direction.
+  std::vector<std::string> orderKeys;
 };
 
 // The hierarchy a query block with CONNECT BY builds, and how the names
@@ -202,7 +206,30 @@ class Translator {
   void expandStar(const SelectItem& item, const Scope& scope, std::vector<Column>& columns,
                   std::vector<std::string>& items, std::set<std::string>& sqlNames);
 
-  // --- ROWNUM (row_limiting.cpp).
+  // --- ROWNUM and the row limiting clause (row_limiting.cpp).
+
+  // OFFSET and FETCH: the rows of `r` numbered and ranked in its order,
+  // those the clause keeps returned in that order.
+  void limitRows(const RowLimit& limit, SelectResult& r);
+
+  // Every column of the FROM items under a name of its own (a table's
+  // ROWID too): the select list of a derived relation that carries them.
+  // The sources of `scope` then read them from `alias`.
+  std::vector<std::string> carryColumns(Scope& scope, const std::string& alias);
+
+  // True when block `b` must number its rows before it reads them: ROWNUM
+  // in a block that groups, or a ROWNUM filter of a block that sorts,
+  // groups or removes duplicates over a view or sub-query.
+  bool numbersFirst(const QueryBlock& b, const std::vector<OrderItem>& orderBy, bool filtered, const Scope& scope);
+
+  // The rows of the FROM list (`fromSql`) the WHERE `conditions` pass,
+  // numbered and cut to `limit` (when not empty), as one derived relation
+  // that `scope` reads from then on; `fromSql` then names it.
+  void numberRows(Scope& scope, std::string& fromSql, std::vector<const Expr*>& conditions, const std::string& limit);
+
+  // UPDATE ... SET c = ROWNUM: the rows `where` passes, numbered, joined to
+  // the updated table `table` (read as `scope`'s one source).
+  std::string numberedUpdate(const std::string& table, Scope& scope, const Expr* where);
 
   // Splits ROWNUM filters off a WHERE clause; returns the remaining
   // condition (null when none) and sets `limit`.
@@ -354,6 +381,7 @@ class Translator {
   // Analytic functions and ROWNUM's numbering may be written here (1), or
   // ROWNUM's numbering alone (2: in an aggregate's argument).
   int windowsAllowed_ = 0;
+  bool orderKeysWanted_ = false;  // the next query block's sort keys, for a row limiting clause
   std::vector<CommonTableResult> commonTables_;
   std::size_t copies_ = 0;  // query blocks SQLite copies for the WITH queries read so far
   std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one

@@ -2,6 +2,8 @@
 // its columns, and sequences.
 #include "platform/oradb/translate/scope.h"
 
+#include <algorithm>
+
 #include "platform/oradb/errors.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/text.h"
@@ -61,6 +63,10 @@ Translation Translator::update(const UpdateStatement& s) {
   auto table = writableTable(name, "UPDATE");
   Scope scope;
   scope.sources.push_back(tableSource(*table, s.table.back(), s.alias, name));
+  // SET c = ROWNUM numbers the rows the WHERE clause passes.
+  const bool numbered = std::any_of(s.assignments.begin(), s.assignments.end(),
+                                    [](const Assignment& a) { return containsRownum(*a.value); });
+  const std::string numbering = numbered ? numberedUpdate(name, scope, s.where.get()) : "";
   std::vector<std::string> sets;
   for (const Assignment& a : s.assignments) {
     const ColumnMeta* meta = table->column(a.column);
@@ -74,7 +80,11 @@ Translation Translator::update(const UpdateStatement& s) {
   }
   std::string sql = "UPDATE " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias) +
                     "\nSET " + join(sets, ", ");
-  if (s.where) sql += "\nWHERE " + condition(*s.where, scope);
+  if (numbered) {
+    sql += numbering;
+  } else if (s.where) {
+    sql += "\nWHERE " + condition(*s.where, scope);
+  }
   return finish(sql);
 }
 
