@@ -79,7 +79,9 @@ std::string loopKey(const std::vector<std::string>& keys) {
 }  // namespace
 
 void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem>& orderBy, Scope& scope, Hierarchy& h,
-                                std::string& fromSql, std::vector<const Expr*>& conditions) {
+                                std::string& fromSql, std::vector<const Expr*>& conditions) try {
+  Scope rows = scope;
+  rows.outer = nullptr;
   // Oracle joins first: conditions naming two FROM items or more join, the
   // others filter the built hierarchy.
   std::vector<std::string> joins;
@@ -88,7 +90,7 @@ void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem
     std::set<std::size_t> named;
     namedSources(*c, scope, named);
     if (named.size() > 1) {
-      joins.push_back(operand(expr(*c, scope)));
+      joins.push_back(operand(expr(*c, rows)));
     } else {
       filters.push_back(c);
     }
@@ -105,9 +107,9 @@ void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem
   std::vector<std::string> siblings;
   for (const OrderItem& item : b.siblingsOrder) {
     if (item.expr->kind == ExprKind::Number) unsupported("ORDER SIBLINGS BY a select list position");
-    siblings.push_back(operand(expr(*item.expr, scope)) + direction(item));
+    siblings.push_back(operand(expr(*item.expr, rows)) + direction(item));
   }
-  Scope childScope = scope;
+  Scope childScope = rows;
   childScope.hierarchy = &h;
   std::vector<std::string> columns = carryColumns(childScope, child);
   columns.push_back("row_number() OVER (" + (siblings.empty() ? "" : "ORDER BY " + join(siblings, ", ")) +
@@ -173,6 +175,7 @@ void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem
       step = p + "." + name;
       value.type = g.type;
     } else {
+      h.level = p + ".ora_level";
       const Gen g = expr(*e->args[0], parentScope);
       root = "NULL";
       step = g.sql;
@@ -226,6 +229,8 @@ void Translator::buildHierarchy(const QueryBlock& b, const std::vector<OrderItem
   for (Source& s : childScope.sources) s.sqlAlias = h.alias;
   scope.sources = childScope.sources;
   scope.hierarchy = &h;
+} catch (const OraError& e) {
+  rethrowDetached(e, scope, "the conditions of a hierarchical query");
 }
 
 Gen Translator::hierarchical(const Expr& e, const Scope& scope) {

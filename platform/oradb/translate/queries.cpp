@@ -338,8 +338,13 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
     result.orderedOrLimited = true;
   } else if (b.connectBy && !aggregated && !b.distinct) {
     // Rows come in the hierarchy's order: depth first, siblings in order.
-    sql += "\nORDER BY " + quoteIdentifier(hierarchy.alias) + ".ora_seq";
+    const std::string seq = quoteIdentifier(hierarchy.alias) + ".ora_seq";
+    sql += "\nORDER BY " + seq;
     result.orderedOrLimited = true;
+    if (orderKeys) {
+      sql.insert(selectEnd, ", " + seq + " AS ora_key_1");
+      result.orderKeys.push_back("ora_key_1");
+    }
   }
   scope.recording = false;
   if (aggregated) checkGrouping(scope.ungrouped, groups);

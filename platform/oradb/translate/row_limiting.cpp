@@ -15,6 +15,11 @@ namespace oradb::translate {
 using detail::join;
 using detail::unsupported;
 
+void rethrowDetached(const OraError& e, const Scope& scope, const std::string& construct) {
+  if (e.code() == 904 && scope.outer != nullptr) unsupported("a column of an enclosing query in " + construct);
+  throw e;
+}
+
 bool containsRownum(const Expr& e) {
   if (e.kind == ExprKind::Rownum) return true;
   for (const ExprPtr& a : e.args) {
@@ -127,7 +132,13 @@ bool Translator::numbersFirst(const QueryBlock& b, const std::vector<OrderItem>&
 void Translator::numberRows(Scope& scope, std::string& fromSql, std::vector<const Expr*>& conditions,
                             const std::string& limit) {
   std::vector<std::string> filters;
-  for (const Expr* c : conditions) filters.push_back(operand(expr(*c, scope)));
+  Scope rows = scope;
+  rows.outer = nullptr;
+  try {
+    for (const Expr* c : conditions) filters.push_back(operand(expr(*c, rows)));
+  } catch (const OraError& e) {
+    rethrowDetached(e, scope, "the WHERE clause of a query block that numbers its rows before grouping or sorting");
+  }
   conditions.clear();
   const std::string alias = sqlAlias("numbered");
   std::vector<std::string> columns = carryColumns(scope, alias);

@@ -14,6 +14,7 @@
 
 #include "platform/oradb/ast.h"
 #include "platform/oradb/catalog.h"
+#include "platform/oradb/engine.h"
 #include "platform/oradb/translator.h"
 
 namespace oradb::translate {
@@ -100,6 +101,12 @@ std::string operand(const Gen& g);
 
 // ROWNUM (row_limiting.cpp).
 bool containsRownum(const Expr& e);
+
+// The derived relations the generator builds (a hierarchy, rows numbered
+// before a block reads them) cannot read columns of an enclosing query in
+// SQLite, so they are translated without the enclosing scopes: a name not
+// found there (ORA-00904) in a sub-query is refused as unimplemented.
+[[noreturn]] void rethrowDetached(const OraError& e, const Scope& scope, const std::string& construct);
 
 // Aggregates (grouping.cpp).
 bool isAggregateName(const std::string& name);

@@ -40,6 +40,9 @@ const Category kHierarchies[] = {
          {"select rownum, ename from s.emp where rownum <= 3 start with mgr is null connect by prior empno = mgr "
           "order siblings by ename",
           "1|KING / 2|ALLEN / 3|WARD"},
+         {"select ename from s.emp start with mgr is null connect by prior empno = mgr order siblings by ename "
+          "fetch first 3 rows only",
+          "KING / ALLEN / WARD"},
          // Row generators.
          {"select level from dual connect by level <= 4", "1 / 2 / 3 / 4"},
          {"select sum(level), count(*) from dual connect by level <= 100", "5050|100"},
