@@ -49,6 +49,8 @@ enum class ExprKind {
                // args: x, items... or select
   Cast,        // CAST(args[0] AS text), text the type as normalised by the parser
   Extract,     // EXTRACT(text FROM args[0]); text: YEAR, MONTH, DAY, HOUR, ...
+  Hierarchical,  // text: PRIOR or CONNECT_BY_ROOT with args[0], or the pseudocolumn
+                 // LEVEL, CONNECT_BY_ISLEAF or CONNECT_BY_ISCYCLE
 };
 
 struct Window;
@@ -103,6 +105,12 @@ struct FromItem {
   bool isJoin() const { return left != nullptr; }
 };
 
+struct OrderItem {
+  ExprPtr expr;
+  bool descending = false;
+  enum class Nulls { Default, First, Last } nulls = Nulls::Default;
+};
+
 struct QueryBlock {
   bool distinct = false;
   std::vector<SelectItem> items;
@@ -115,15 +123,15 @@ struct QueryBlock {
   // GROUP BY.
   std::vector<std::vector<std::size_t>> groupingSets;
   ExprPtr having;
+  // The hierarchical query clause: START WITH, CONNECT BY [NOCYCLE], and
+  // the order of siblings (ORDER SIBLINGS BY).
+  ExprPtr startWith;
+  ExprPtr connectBy;
+  bool noCycle = false;
+  std::vector<OrderItem> siblingsOrder;
 };
 
 enum class SetOperator { UnionAll, Union, Intersect, Minus };
-
-struct OrderItem {
-  ExprPtr expr;
-  bool descending = false;
-  enum class Nulls { Default, First, Last } nulls = Nulls::Default;
-};
 
 // An analytic window: OVER (PARTITION BY ... ORDER BY ... frame), or the
 // ordering of WITHIN GROUP.
@@ -140,14 +148,24 @@ struct CommonTable {
   SelectPtr query;
 };
 
+// OFFSET n ROWS FETCH FIRST|NEXT n [PERCENT] ROWS ONLY|WITH TIES
+struct RowLimit {
+  ExprPtr offset;  // null: no OFFSET
+  ExprPtr count;   // null: no FETCH, or FETCH without a count (one row)
+  bool fetch = false;
+  bool percent = false;
+  bool withTies = false;
+};
+
 // A query: one block, or a compound of terms joined by set operators, with
-// an optional ORDER BY.
+// an optional ORDER BY and row limiting clause.
 struct Select {
   std::vector<CommonTable> with;
   std::unique_ptr<QueryBlock> block;
   std::vector<SelectPtr> terms;
   std::vector<SetOperator> operators;  // operators[i] joins terms[i] and terms[i + 1]
   std::vector<OrderItem> orderBy;
+  std::unique_ptr<RowLimit> limit;
 };
 
 // --- statements --------------------------------------------------------------

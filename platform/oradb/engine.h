@@ -86,10 +86,10 @@
 //   window offsets other than number literals, LISTAGG with ON OVERFLOW or
 //   OVER, more than 4096 grouping sets or more than 62 distinct
 //   expressions in ROLLUP, CUBE and GROUPING SETS, ORDER BY with
-//   aggregates of aggregates, TH and SP in TO_DATE, ROWNUM filters other than =, <, <=,
-//   > and >=, a ROWNUM filter over a view or sub-query in a query block
-//   with ORDER BY, GROUP BY, DISTINCT or aggregates, and ROWNUM in the
-//   select list of a block with GROUP BY or aggregates.
+//   aggregates of aggregates, TH and SP in TO_DATE, ROWNUM filters other
+//   than =, <, <=, > and >=, ROWNUM in a hierarchical query block with
+//   GROUP BY or aggregates, ROWNUM in the WHERE clause of UPDATE and
+//   DELETE, and ORDER SIBLINGS BY a select list position.
 // - LISTAGG orders text by its bytes (Oracle's BINARY sort), and so do the
 //   KEEP (DENSE_RANK ...) aggregates their keys and MIN and MAX KEEP their
 //   values.
@@ -107,6 +107,13 @@
 //   (DEFERRABLE, DISABLE, NOVALIDATE, ...), a foreign key referencing a
 //   unique key of several columns, ALTER TABLE; MERGE's WHEN MATCHED THEN
 //   DELETE without UPDATE and a column list in MERGE's SET clause.
+// - A hierarchy (CONNECT BY) holds at most 1,000,000 rows (ORA-30009
+//   beyond). A loop is a child row whose values of the CONNECT BY
+//   condition's PRIOR operands equal those of one of its ancestors; a
+//   condition without PRIOR finds no loop. CONNECT_BY_ISLEAF counts a child
+//   NOCYCLE leaves out (the loop's) as no child. Join conditions, which
+//   Oracle applies before it builds the hierarchy, are the WHERE conditions
+//   that name two FROM items or more; the others filter the built rows.
 // - Constructs Oracle has and the engine does not translate fail with
 //   ORA-03001 naming the construct; none runs with other semantics.
 #pragma once

@@ -206,19 +206,51 @@ class Parser {
       result->operators.push_back(op);
       result->terms.push_back(selectTerm());
     }
-    if (result->terms.size() == 1 && result->terms[0]->block && result->terms[0]->orderBy.empty()) {
+    if (result->terms.size() == 1 && result->terms[0]->block && result->terms[0]->orderBy.empty() &&
+        !result->terms[0]->limit) {
       result->block = std::move(result->terms[0]->block);
       result->terms.clear();
     }
     if (acceptWord("ORDER")) {
+      const bool siblings = acceptWord("SIBLINGS");
       expectWord("BY");
-      do result->orderBy.push_back(orderItem());
+      std::vector<OrderItem>& items = siblings && result->block ? result->block->siblingsOrder : result->orderBy;
+      do items.push_back(orderItem());
       while (acceptSymbol(","));
+      // Siblings are ordered only in a hierarchical query block.
+      if (siblings && (!result->block || !result->block->connectBy)) {
+        fail(30929, "ORDER SIBLINGS BY clause not allowed here");
+      }
     }
+    if (peek().isWord("OFFSET") || peek().isWord("FETCH")) result->limit = rowLimit();
     if (peek().isWord("FOR")) unsupported("FOR UPDATE");
-    if (peek().isWord("FETCH") || peek().isWord("OFFSET")) unsupported("row limiting clause");
     result->with = std::move(with);
     return result;
+  }
+
+  // [OFFSET n ROW|ROWS] [FETCH FIRST|NEXT [n [PERCENT]] ROW|ROWS ONLY|WITH TIES]
+  std::unique_ptr<RowLimit> rowLimit() {
+    auto limit = std::make_unique<RowLimit>();
+    if (acceptWord("OFFSET")) {
+      limit->offset = expression();
+      if (!acceptWord("ROWS")) expectWord("ROW");
+    }
+    if (acceptWord("FETCH")) {
+      limit->fetch = true;
+      if (!acceptWord("FIRST")) expectWord("NEXT");
+      if (!peek().isWord("ROW") && !peek().isWord("ROWS")) {
+        limit->count = expression();
+        limit->percent = acceptWord("PERCENT");
+      }
+      if (!acceptWord("ROWS")) expectWord("ROW");
+      if (acceptWord("WITH")) {
+        expectWord("TIES");
+        limit->withTies = true;
+      } else {
+        expectWord("ONLY");
+      }
+    }
+    return limit;
   }
 
   CommonTable commonTable() {
@@ -280,7 +312,7 @@ class Parser {
     do block->from.push_back(fromItem());
     while (acceptSymbol(","));
     if (acceptWord("WHERE")) block->where = condition();
-    if (peek().isWord("CONNECT") || peek().isWord("START")) unsupported("hierarchical query");
+    hierarchicalClause(*block);
     if (acceptWord("GROUP")) {
       expectWord("BY");
       groupByClause(*block);
@@ -405,6 +437,23 @@ class Parser {
       sets.push_back(std::move(set));
     }
     return sets;
+  }
+
+  // [START WITH condition] CONNECT BY [NOCYCLE] condition, in either order.
+  void hierarchicalClause(QueryBlock& block) {
+    for (;;) {
+      if (!block.startWith && acceptWord("START")) {
+        expectWord("WITH");
+        block.startWith = condition();
+      } else if (!block.connectBy && acceptWord("CONNECT")) {
+        expectWord("BY");
+        block.noCycle = acceptWord("NOCYCLE");
+        block.connectBy = condition();
+      } else {
+        break;
+      }
+    }
+    if (block.startWith && !block.connectBy) fail(1788, "CONNECT BY clause required in this query block");
   }
 
   SelectItem selectItem() {
@@ -770,7 +819,20 @@ class Parser {
       return close(node(ExprKind::User, begin));
     }
     if (word == "TRIM" && peek(1).isSymbol("(")) return trimExpression(begin);
-    if (word == "PRIOR" || word == "LEVEL" || word == "CONNECT_BY_ROOT") unsupported("hierarchical query");
+    if (word == "PRIOR" || word == "CONNECT_BY_ROOT") {
+      // Operators of the precedence of a sign.
+      const Level level(*this);
+      ExprPtr e = node(ExprKind::Hierarchical, begin);
+      e->text = next().text;
+      e->args.push_back(unary());
+      return close(std::move(e));
+    }
+    if ((word == "LEVEL" || word == "CONNECT_BY_ISLEAF" || word == "CONNECT_BY_ISCYCLE") &&
+        !peek(1).isSymbol(".") && !peek(1).isSymbol("(")) {
+      ExprPtr e = node(ExprKind::Hierarchical, begin);
+      e->text = next().text;
+      return close(std::move(e));
+    }
     if (word == "CAST" && peek(1).isSymbol("(")) return castExpression(begin);
     if (word == "EXTRACT" && peek(1).isSymbol("(")) return extractExpression(begin);
     if (word == "ROWID" && !peek(1).isSymbol(".")) {
@@ -881,7 +943,7 @@ class Parser {
     }
     if (acceptWord("ORDER")) {
       expectWord("BY");
-      if (acceptWord("SIBLINGS")) unsupported("ORDER SIBLINGS BY");
+      if (acceptWord("SIBLINGS")) fail(30929, "ORDER SIBLINGS BY clause not allowed here");
       do w->orderBy.push_back(orderItem());
       while (acceptSymbol(","));
       if (peek().isWord("ROWS") || peek().isWord("RANGE")) w->frame = frame();

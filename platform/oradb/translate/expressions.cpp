@@ -198,6 +198,10 @@ Gen Translator::expr(const Expr& e, const Scope& scope) {
     }
     case ExprKind::Case: return caseExpression(e, scope);
     case ExprKind::Rownum:
+      if (!scope.rownum.empty()) {
+        if (scope.recording && scope.aggregateDepth == 0) scope.ungrouped.push_back(scope.rownum);
+        return typed(scope.rownum, ValueType::Number);
+      }
       // In a select list (or ORDER BY) ROWNUM numbers the rows as the
       // WHERE clause passes them, before any ORDER BY of the same block.
       if (windowsAllowed_ == 0) unsupported("ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
@@ -205,6 +209,7 @@ Gen Translator::expr(const Expr& e, const Scope& scope) {
     case ExprKind::Quantified: return quantified(e, scope);
     case ExprKind::Cast: return cast(e, scope);
     case ExprKind::Extract: return extract(e, scope);
+    case ExprKind::Hierarchical: return hierarchical(e, scope);
     case ExprKind::Sysdate: {
       noteVolatile();
       Gen g = typed("ora_sysdate()", ValueType::Date);

@@ -33,6 +33,7 @@ Gen Translator::function(const Expr& e, const Scope& scope) {
   if (e.over) return analytic(e, scope);
   if (e.ignoreNulls) fail(30484, "missing window specification for this function");
   if (e.within || (e.names.size() == 1 && e.names[0] == "LISTAGG")) return listagg(e, scope);
+  if (e.names.size() == 1 && e.names[0] == "SYS_CONNECT_BY_PATH") return connectByPath(e, scope);
   if (e.names.size() == 1) {
     Gen g;
     if (builtin(e, scope, g)) return g;

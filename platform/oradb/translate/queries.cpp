@@ -86,7 +86,12 @@ const Translator::CommonTableResult* Translator::commonTable(const std::vector<s
 }
 
 SelectResult Translator::selectBody(const Select& s, const Scope* outer) {
-  if (s.block) return block(*s.block, outer, s.orderBy);
+  if (s.block) {
+    orderKeysWanted_ = s.limit != nullptr;
+    SelectResult result = block(*s.block, outer, s.orderBy);
+    if (s.limit) limitRows(*s.limit, result);
+    return result;
+  }
   SelectResult result;
   std::vector<std::string> parts;
   for (std::size_t i = 0; i < s.terms.size(); ++i) {
@@ -126,10 +131,13 @@ SelectResult Translator::selectBody(const Select& s, const Scope* outer) {
       const int position = outputPosition(*item.expr, result.columns);
       if (position == 0) fail(1785, "ORDER BY item must be the number of a SELECT-list expression");
       items.push_back(std::to_string(position) + direction(item));
+      result.orderKeys.push_back(quoteIdentifier(result.columns[static_cast<std::size_t>(position - 1)].sqlName) +
+                                 direction(item));
     }
     result.sql += "\nORDER BY " + join(items, ", ");
     result.orderedOrLimited = true;
   }
+  if (s.limit) limitRows(*s.limit, result);
   return result;
 }
 
@@ -179,6 +187,8 @@ SelectResult Translator::block(const QueryBlock& b, const Scope* outer, const st
 }
 
 SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, const std::vector<OrderItem>& orderBy) {
+  const bool orderKeys = orderKeysWanted_;
+  orderKeysWanted_ = false;
   Scope scope;
   scope.outer = outer;
   std::vector<std::string> fromParts;
@@ -192,6 +202,20 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   std::string limit;
   if (b.where) checkCondition(*b.where);
   const Expr* rownum = rownumLimit(b.where.get(), conditions, limit);
+
+  // A hierarchy is built from the FROM list before anything else reads it.
+  std::string fromSql;
+  Hierarchy hierarchy;
+  if (b.connectBy) {
+    fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+    buildHierarchy(b, orderBy, scope, hierarchy, fromSql, conditions);
+  } else if (numbersFirst(b, orderBy, rownum != nullptr, scope)) {
+    // Oracle numbers the rows before it groups or sorts them.
+    fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+    numberRows(scope, fromSql, conditions, limit);
+    limit.clear();
+    rownum = nullptr;
+  }
 
   // With grouping sets, the grouping expressions are known before the
   // select list, which reads them as its sets make them.
@@ -252,7 +276,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   if (result.columns.size() > 1000) fail(1792, "maximum number of columns in a table or view is 1000");
   nested_ = nullptr;
   const bool aggregated = aggregates_ || !b.groupBy.empty() || b.having || extended;
-  if (aggregated && std::any_of(b.items.begin(), b.items.end(),
+  if (aggregated && scope.rownum.empty() && std::any_of(b.items.begin(), b.items.end(),
                                 [](const SelectItem& i) { return i.expr && containsRownum(*i.expr); })) {
     unsupported("ROWNUM in the select list of a query block with GROUP BY or aggregates");
   }
@@ -263,7 +287,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   if (hiddenGroup) items.push_back("count(*) AS " + quoteIdentifier(uniqueName("ONE_GROUP", sqlNames)));
   aggregates_ = enclosingAggregates;
 
-  const std::string fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
+  if (fromSql.empty()) fromSql = "\nFROM " + outerJoins(b, scope, fromParts, firstSources, conditions);
   std::vector<std::string> filters;
   for (const Expr* c : conditions) {
     const Gen g = expr(*c, scope);
@@ -289,6 +313,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   grouping.active = true;
   if (b.having) groupsSql += "\nHAVING " + condition(*b.having, scope);
   std::string sql = std::string("SELECT ") + (b.distinct ? "DISTINCT " : "") + join(items, ", ");
+  const std::size_t selectEnd = sql.size();  // where hidden sort keys go
   if (nested.inner.empty()) {
     sql += groupsSql;
   } else {
@@ -304,11 +329,15 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   nested_ = enclosingNested;
   if (!orderBy.empty()) {
     std::vector<std::string> parts;
+    std::vector<std::string> keys;
     for (const OrderItem& item : orderBy) {
       const int position = outputPosition(*item.expr, result.columns);
       std::string term;
       if (position > 0) {
-        term = quoteIdentifier(result.columns[static_cast<std::size_t>(position - 1)].sqlName);
+        const Column& c = result.columns[static_cast<std::size_t>(position - 1)];
+        term = quoteIdentifier(c.sqlName);
+        const std::string& selected = items[static_cast<std::size_t>(position - 1)];
+        keys.push_back(selected.substr(0, selected.size() - term.size() - 4));
       } else {
         const int windows = windowsAllowed_;
         windowsAllowed_ = 1;
@@ -317,11 +346,27 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
         // Without duplicates, rows are ordered by what they show.
         if (b.distinct && !selectsSql(items, g.sql)) fail(1791, "not a SELECTed expression");
         term = operand(g);
+        keys.push_back(term);
       }
       parts.push_back(term + direction(item));
+      if (orderKeys) {
+        const std::string name = "ora_key_" + std::to_string(parts.size());
+        keys.back() += " AS " + name;
+        result.orderKeys.push_back(name + direction(item));
+      }
     }
+    if (orderKeys) sql.insert(selectEnd, ", " + join(keys, ", "));
     sql += "\nORDER BY " + join(parts, ", ");
     result.orderedOrLimited = true;
+  } else if (b.connectBy && !aggregated && !b.distinct) {
+    // Rows come in the hierarchy's order: depth first, siblings in order.
+    const std::string seq = quoteIdentifier(hierarchy.alias) + ".ora_seq";
+    sql += "\nORDER BY " + seq;
+    result.orderedOrLimited = true;
+    if (orderKeys) {
+      sql.insert(selectEnd, ", " + seq + " AS ora_key_1");
+      result.orderKeys.push_back("ora_key_1");
+    }
   }
   scope.recording = false;
   grouping.active = false;
@@ -337,6 +382,7 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
   if (hiddenGroup) {
     std::vector<std::string> names;
     for (const Column& c : result.columns) names.push_back(quoteIdentifier(c.sqlName));
+    for (std::size_t k = 1; k <= result.orderKeys.size(); ++k) names.push_back("ora_key_" + std::to_string(k));
     sql = "SELECT " + join(names, ", ") + " FROM (\n" + sql + "\n)";
   }
   result.sql = sql;

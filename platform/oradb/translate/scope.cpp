@@ -46,7 +46,8 @@ Gen Translator::columnGen(const Source& s, const Column& c) {
 }
 
 Gen Translator::rowid(const Source& s) {
-  Gen g = typed(quoteIdentifier(s.sqlAlias) + ".rowid", ValueType::Number);
+  Gen g = typed(quoteIdentifier(s.sqlAlias) + "." + (s.rowidColumn.empty() ? "rowid" : quoteIdentifier(s.rowidColumn)),
+                ValueType::Number);
   return g;
 }
 

@@ -14,6 +14,7 @@
 
 #include "platform/oradb/ast.h"
 #include "platform/oradb/catalog.h"
+#include "platform/oradb/engine.h"
 #include "platform/oradb/translator.h"
 
 namespace oradb::translate {
@@ -34,6 +35,7 @@ struct Source {
   std::string sqlAlias;
   std::vector<Column> columns;
   bool hasRowid = false;
+  std::string rowidColumn;  // a table's ROWID carried by a derived relation: its column there
   // USING and NATURAL join columns (true for NATURAL): named only
   // unqualified, through the join.
   std::map<std::string, bool> joinedColumns;
@@ -52,9 +54,12 @@ struct GroupingSets {
   // While the select list, HAVING and ORDER BY are translated.
   mutable bool active = false;
 };
+struct Hierarchy;
 
 struct Scope {
   std::vector<Source> sources;
+  Hierarchy* hierarchy = nullptr;  // of a hierarchical query block (hierarchies.cpp)
+  std::string rownum;  // ROWNUM, when the rows are numbered before the block reads them (row_limiting.cpp)
   const Scope* outer = nullptr;
   // For Oracle's grouping rule: while the select list, HAVING and ORDER BY
   // are translated, columns of this block met outside an aggregate.
@@ -79,6 +84,28 @@ struct SelectResult {
   bool orderedOrLimited = false;
   bool limited = false;  // a ROWNUM filter limits its rows
   bool singleRow = false;  // at most one row: one group without GROUP BY, or from DUAL alone
+  // For a row limiting clause: the query's sort keys, columns of its
+  // result (hidden ones named ora_key_n in a query block), with direction.
+  std::vector<std::string> orderKeys;
+};
+
+// The hierarchy a query block with CONNECT BY builds, and how the names
+// of its operators and pseudocolumns are translated at each step.
+struct Hierarchy {
+  enum class Phase {
+    Start,    // the START WITH condition: LEVEL is 1
+    Connect,  // the CONNECT BY condition: PRIOR reads `parent`
+    Values,   // a value carried from row to row (CONNECT_BY_ROOT, SYS_CONNECT_BY_PATH, PRIOR)
+    Rows,     // the rest of the block, reading the built hierarchy
+  } phase = Phase::Start;
+  bool noCycle = false;
+  std::string alias;               // the built hierarchy in the block's FROM
+  std::string level;               // LEVEL while the hierarchy is built
+  const Scope* parent = nullptr;   // the parent row's columns
+  std::vector<std::string> keys;   // PRIOR's operands on the child row: what tells a loop
+  std::map<const Expr*, Column> values;  // carried values: their column in the hierarchy
+  bool leafWanted = false;
+  bool cycleWanted = false;
 };
 
 // Type rules (types.cpp).
@@ -93,6 +120,12 @@ bool containsRownum(const Expr& e);
 bool isDatetime(ValueType t);  // DATE or TIMESTAMP
 bool isInterval(ValueType t);
 Gen declaredAs(Gen g, std::string declared);
+
+// The derived relations the generator builds (a hierarchy, rows numbered
+// before a block reads them) cannot read columns of an enclosing query in
+// SQLite, so they are translated without the enclosing scopes: a name not
+// found there (ORA-00904) in a sub-query is refused as unimplemented.
+[[noreturn]] void rethrowDetached(const OraError& e, const Scope& scope, const std::string& construct);
 
 // Aggregates (grouping.cpp).
 bool isAggregateName(const std::string& name);
@@ -235,7 +268,30 @@ class Translator {
   void expandStar(const SelectItem& item, const Scope& scope, std::vector<Column>& columns,
                   std::vector<std::string>& items, std::set<std::string>& sqlNames);
 
-  // --- ROWNUM (row_limiting.cpp).
+  // --- ROWNUM and the row limiting clause (row_limiting.cpp).
+
+  // OFFSET and FETCH: the rows of `r` numbered and ranked in its order,
+  // those the clause keeps returned in that order.
+  void limitRows(const RowLimit& limit, SelectResult& r);
+
+  // Every column of the FROM items under a name of its own (a table's
+  // ROWID too): the select list of a derived relation that carries them.
+  // The sources of `scope` then read them from `alias`.
+  std::vector<std::string> carryColumns(Scope& scope, const std::string& alias);
+
+  // True when block `b` must number its rows before it reads them: ROWNUM
+  // in a block that groups, or a ROWNUM filter of a block that sorts,
+  // groups or removes duplicates over a view or sub-query.
+  bool numbersFirst(const QueryBlock& b, const std::vector<OrderItem>& orderBy, bool filtered, const Scope& scope);
+
+  // The rows of the FROM list (`fromSql`) the WHERE `conditions` pass,
+  // numbered and cut to `limit` (when not empty), as one derived relation
+  // that `scope` reads from then on; `fromSql` then names it.
+  void numberRows(Scope& scope, std::string& fromSql, std::vector<const Expr*>& conditions, const std::string& limit);
+
+  // UPDATE ... SET c = ROWNUM: the rows `where` passes, numbered, joined to
+  // the updated table `table` (read as `scope`'s one source).
+  std::string numberedUpdate(const std::string& table, Scope& scope, const Expr* where);
 
   // Splits ROWNUM filters off a WHERE clause; returns the remaining
   // condition (null when none) and sets `limit`.
@@ -244,6 +300,17 @@ class Translator {
   // What tells the rows of a FROM list apart: the ROWID of each table (-1
   // for a table outer-joined without a match).
   static std::string rowKeys(const Scope& scope);
+
+  // --- Hierarchical queries (hierarchies.cpp).
+
+  // Builds the hierarchy of block `b` from its FROM list (`fromSql`) and
+  // its join conditions (taken out of `conditions`); `fromSql` then names
+  // the built hierarchy, which `scope` reads from then on.
+  void buildHierarchy(const QueryBlock& b, const std::vector<OrderItem>& orderBy, Scope& scope, Hierarchy& h,
+                      std::string& fromSql, std::vector<const Expr*>& conditions);
+  // PRIOR, CONNECT_BY_ROOT, LEVEL, CONNECT_BY_ISLEAF and CONNECT_BY_ISCYCLE.
+  Gen hierarchical(const Expr& e, const Scope& scope);
+  Gen connectByPath(const Expr& e, const Scope& scope);
 
   // --- FROM items, joins and outer joins (joins.cpp).
 
@@ -424,6 +491,7 @@ class Translator {
   // Analytic functions and ROWNUM's numbering may be written here (1), or
   // ROWNUM's numbering alone (2: in an aggregate's argument).
   int windowsAllowed_ = 0;
+  bool orderKeysWanted_ = false;  // the next query block's sort keys, for a row limiting clause
   std::vector<CommonTableResult> commonTables_;
   std::size_t copies_ = 0;  // query blocks SQLite copies for the WITH queries read so far
   std::vector<std::string> defining_;  // WITH queries being translated, for a recursive one

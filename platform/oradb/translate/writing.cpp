@@ -2,6 +2,8 @@
 // values fitted to its columns, and sequences.
 #include "platform/oradb/translate/scope.h"
 
+#include <algorithm>
+
 #include "platform/oradb/errors.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/text.h"
@@ -143,10 +145,18 @@ Translation Translator::update(const UpdateStatement& s) {
   auto table = writableTable(name, "UPDATE");
   Scope scope;
   scope.sources.push_back(tableSource(*table, s.table.back(), s.alias, name));
+  // SET c = ROWNUM numbers the rows the WHERE clause passes.
+  const bool numbered = std::any_of(s.assignments.begin(), s.assignments.end(),
+                                    [](const Assignment& a) { return a.value && containsRownum(*a.value); });
+  const std::string numbering = numbered ? numberedUpdate(name, scope, s.where.get()) : "";
   std::vector<std::string> columns;
   std::string sql = "UPDATE " + quoteIdentifier(name) + " AS " + quoteIdentifier(scope.sources[0].sqlAlias) +
                     "\nSET " + assignments(s.assignments, *table, name, scope, columns);
-  if (s.where) sql += "\nWHERE " + condition(*s.where, scope);
+  if (numbered) {
+    sql += numbering;
+  } else if (s.where) {
+    sql += "\nWHERE " + condition(*s.where, scope);
+  }
   Translation t = finish(sql);
   t.effect = {Effect::Kind::Update, name, columns};
   return t;

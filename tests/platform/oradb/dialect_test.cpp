@@ -252,11 +252,8 @@ TEST_F(Dialect, DeclaredTypesReachTheResultThroughViewsDerivedTablesAndUnions) {
 
 TEST_F(Dialect, RownumOutsideAFilterIsRefused) {
   EXPECT_EQ(error("select id from s.t where rownum <> 1"), "ORA-03001: unimplemented feature: ROWNUM <> n");
-  EXPECT_EQ(error("select count(rownum) from s.t"),
+  EXPECT_EQ(error("select count(rownum) from s.t connect by level <= 2"),
             "ORA-03001: unimplemented feature: ROWNUM in the select list of a query block with GROUP BY or aggregates");
-  EXPECT_EQ(error("select count(*) from (select id from s.t) where rownum <= 2"),
-            "ORA-03001: unimplemented feature: ROWNUM filter over a view or sub-query in a query block with ORDER BY, "
-            "GROUP BY, DISTINCT or aggregates");
   EXPECT_EQ(error("select id from s.t where id = 1 or rownum = 1"),
             "ORA-03001: unimplemented feature: ROWNUM outside a filter ROWNUM = 1, ROWNUM <= n or ROWNUM < n");
 }

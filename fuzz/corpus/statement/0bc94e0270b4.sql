@@ -1,0 +1,1 @@
+select level, to_char(date '2024-01-01' + level - 1, 'DY') from dual connect by level <= :n

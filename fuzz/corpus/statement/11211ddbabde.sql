@@ -1,0 +1,1 @@
+select id, connect_by_iscycle from s.t where id > 1 connect by nocycle prior id = mod(id, 3) + 1

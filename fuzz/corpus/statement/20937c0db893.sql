@@ -1,0 +1,1 @@
+select id from s.t start with id = 1 connect by prior id = mod(id, 3) + 1

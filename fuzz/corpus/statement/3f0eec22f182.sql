@@ -1,0 +1,1 @@
+select distinct code from (select code from s.t) where rownum <= 2 order by 1

@@ -1,0 +1,1 @@
+select id, level, prior name, sys_connect_by_path(name, '/'), connect_by_root id, connect_by_isleaf from s.t start with id = 1 connect by prior id = id - 1 order siblings by name desc

@@ -1,0 +1,1 @@
+select id from s.t union all select id from s.t order by 1 offset 1 row fetch first row only

@@ -1,0 +1,1 @@
+update s.t set amount = rownum * 2 where id > 1

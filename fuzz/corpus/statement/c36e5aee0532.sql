@@ -1,0 +1,1 @@
+select id from s.t order by id fetch first 50 percent rows only

@@ -1,0 +1,1 @@
+select name from s.t order by amount desc nulls last offset :o rows fetch next :n rows with ties

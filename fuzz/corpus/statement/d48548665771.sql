@@ -1,0 +1,1 @@
+select a.id, b.id from s.t a, s.t b where a.id = b.id and a.name is not null start with a.id = 1 connect by prior a.id + 1 = a.id and level < 4

@@ -1,0 +1,1 @@
+select trunc(rownum / 2), count(*), max(rownum) from s.t group by trunc(rownum / 2) order by 1
