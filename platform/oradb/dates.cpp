@@ -357,13 +357,19 @@ double wholeSeconds(double julianDay) {
   return day + seconds / 86400.0;
 }
 
-double now() {
-  const std::time_t t = std::time(nullptr);
+namespace {
+
+// The Julian day of a moment's local time, to the second.
+double localDay(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
   return fromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                     local.tm_sec});
 }
+
+}  // namespace
+
+double now() { return localDay(std::time(nullptr)); }
 
 bool isDateMask(const std::string& mask) {
   std::string u = mask;
@@ -800,10 +806,7 @@ Timestamp rounded(Timestamp t, int precision) {
 Timestamp nowPrecise() {
   struct timespec spec {};
   clock_gettime(CLOCK_REALTIME, &spec);
-  std::tm local{};
-  localtime_r(&spec.tv_sec, &local);
-  const Timestamp t = timestampOfDate(fromCivil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                                 local.tm_min, local.tm_sec}));
+  const Timestamp t = timestampOfDate(localDay(spec.tv_sec));
   return {t.day, t.nanos + spec.tv_nsec / 1000 * 1000};
 }
 
