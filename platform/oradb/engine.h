@@ -93,8 +93,6 @@
 // - LISTAGG orders text by its bytes (Oracle's BINARY sort), and so do the
 //   KEEP (DENSE_RANK ...) aggregates their keys and MIN and MAX KEEP their
 //   values.
-// - ROLLUP, CUBE and GROUPING SETS give no row at all over no rows; Oracle
-//   gives the grand total's row (GROUP BY () alone gives it here too).
 // - NTH_VALUE reads n on each row that enters or leaves the window and
 //   uses the last one read; n and NTILE's number of buckets below 1 (or
 //   null) fail with ORA-01428.

@@ -308,7 +308,14 @@ SelectResult Translator::blockBody(const QueryBlock& b, const Scope* outer, cons
     const std::string sql = expr(*e, scope).sql;
     if (!extended) groups.push_back(sql);
   }
-  if (!groups.empty()) groupsSql += "\nGROUP BY " + join(groups, ", ");
+  if (!groups.empty()) {
+    groupsSql += "\nGROUP BY " + join(groups, ", ");
+  } else if (extended) {
+    // GROUP BY () makes one group of the rows, and no group of no rows,
+    // where SQLite's aggregate without GROUP BY gives a row: the constant
+    // key groups the same way.
+    groupsSql += "\nGROUP BY ''";
+  }
   scope.recording = true;
   grouping.active = true;
   if (b.having) groupsSql += "\nHAVING " + condition(*b.having, scope);

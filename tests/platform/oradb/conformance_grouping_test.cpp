@@ -35,6 +35,12 @@ const Category kGrouping[] = {
           "group by rollup(deptno) order by 3",
           "<null>|19275|1 / 20|8975|2 / 10|7450|3 / 30|2850|4"},
          {"select count(*), sum(sal) from s.emp group by ()", "8|20575"},
+         // With GROUP BY, no rows make no group: no grand total either.
+         {"select count(*), sum(sal) from s.emp where deptno = 40 group by ()", "<no row>"},
+         {"select count(*) from s.emp where deptno = 40 group by grouping sets (())", "<no row>"},
+         {"select deptno, count(*) from s.emp where deptno = 40 group by rollup(deptno)", "<no row>"},
+         {"select deptno, mgr, count(*) from s.emp where deptno = 40 group by grouping sets ((deptno, mgr), ())", "<no row>"},
+         {"select count(*), sum(sal) from s.emp where deptno = 40", "0|<null>"},
          // A sub-query reads the subtotal's null, not a row's department.
          {"select deptno, (select count(*) from s.dept d where d.deptno = e.deptno) from s.emp e "
           "group by rollup(deptno) order by 1",
