@@ -1502,6 +1502,7 @@ class Parser {
         constraint.name = constraintName;
         if (peek().isWord("CHECK")) {
           checkCondition(constraint);
+          namesOnly(*constraint.check, c.name);
         } else {
           constraint.columns = {c.name};
           if (!acceptWord("UNIQUE")) {
@@ -1542,6 +1543,16 @@ class Parser {
     expectSymbol("(");
     c.check = condition();
     expectSymbol(")");
+  }
+
+  // A column's own CHECK names no other column (ORA-02438).
+  static void namesOnly(const Expr& e, const std::string& column) {
+    if (e.kind == ExprKind::Column && e.names.back() != column) {
+      fail(2438, "Column check constraint cannot reference other columns");
+    }
+    for (const ExprPtr& a : e.args) {
+      if (a) namesOnly(*a, column);
+    }
   }
 
   // Constraint states other than the default (enabled, validated,

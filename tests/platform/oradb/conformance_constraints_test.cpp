@@ -70,6 +70,8 @@ const Category kConstraints[] = {
           "insert into s.k values ('F')\ninsert into s.k values ('X')",
           "ORA-02290: check constraint (S.K_KIND) violated"},
          {"create table s.k (n number check (n in (select deptno from s.dept)))", "ORA-02251: subquery not allowed here"},
+         {"create table s.k (lo number, hi number check (lo <= hi))",
+          "ORA-02438: Column check constraint cannot reference other columns"},
          {"create table s.k (d date check (d < sysdate))",
           "ORA-02436: date or system variable wrongly specified in CHECK constraint"},
      }},

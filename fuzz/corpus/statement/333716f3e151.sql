@@ -1,0 +1,1 @@
+create table s.u (a number, b number check (b > a), c number check (c > 0))

@@ -1,0 +1,1 @@
+select count(*), sum(amount) from s.t where code = 'none' group by ()
