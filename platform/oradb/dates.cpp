@@ -296,21 +296,36 @@ std::string spelledYear(long long year) {
   return spelled(high) + " " + spelled(low);
 }
 
-// A number element's text with its TH and SP suffixes.
-std::string numberText(const MaskItem& item, long long value, int width, bool fill) {
+// Appends a number element's text with its TH and SP suffixes: its digits,
+// in fill mode led by zeros to `width`.
+void appendNumber(std::string& out, const MaskItem& item, long long value, int width, bool fill) {
   if ((item.suffix & kSpelled) != 0) {
     std::string words = spelled(value);
     if ((item.suffix & kOrdinal) != 0) words = spelledOrdinal(words);
-    return item.letterCase == 1 ? capitalisedWords(words) : cased(words, item.letterCase);
+    out += item.letterCase == 1 ? capitalisedWords(words) : cased(words, item.letterCase);
+    return;
   }
-  std::string text = padded(static_cast<int>(value), width, fill);
+  // Digits written from the right, the zeros of fill mode before them.
+  char digits[16];
+  char* const end = digits + sizeof digits;
+  char* begin = end;
+  const int n = static_cast<int>(value);
+  unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+  do {
+    *--begin = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (n < 0) *--begin = '-';
+  if (fill) {
+    while (end - begin < width && begin > digits) *--begin = '0';
+  }
+  out.append(begin, static_cast<std::size_t>(end - begin));
   if ((item.suffix & kOrdinal) != 0) {
     const long long tens = value % 100;
     const long long ones = value % 10;
     std::string th = tens >= 11 && tens <= 13 ? "TH" : ones == 1 ? "ST" : ones == 2 ? "ND" : ones == 3 ? "RD" : "TH";
-    text += item.upperSuffix ? th : cased(th, 2);
+    out += item.upperSuffix ? th : cased(th, 2);
   }
-  return text;
 }
 
 }  // namespace
@@ -407,10 +422,16 @@ std::string format(double julianDay, const std::string& mask, const Language& la
 }
 
 std::string DateMask::format(double julianDay, const Language& language, const Fraction* fraction) const {
+  std::string out;
+  formatTo(out, julianDay, language, fraction);
+  return out;
+}
+
+void DateMask::formatTo(std::string& out, double julianDay, const Language& language, const Fraction* fraction) const {
   const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday
-  std::string out;
+  const std::size_t start = out.size();
   bool fill = true;
   for (const MaskItem& item : items_) {
     switch (item.element) {
@@ -421,7 +442,7 @@ std::string DateMask::format(double julianDay, const Language& language, const F
       case Element::SignedCentury: {
         const int year = c.year > 0 ? c.year : 1 - c.year;
         if (item.element == Element::SignedCentury) out += c.year > 0 ? (fill ? " " : "") : "-";
-        out += numberText(item, (year + 99) / 100, 2, fill);
+        appendNumber(out, item, (year + 99) / 100, 2, fill);
         break;
       }
       case Element::YearSpelled:
@@ -443,27 +464,27 @@ std::string DateMask::format(double julianDay, const Language& language, const F
       // The year elements print the year's number without a sign: the year
       // before 1 is 1 BC, printed 0001 (the calendar counts 0 for it).
       case Element::Year4:
-      case Element::Round4: out += numberText(item, c.year > 0 ? c.year : 1 - c.year, 4, fill); break;
+      case Element::Round4: appendNumber(out, item, c.year > 0 ? c.year : 1 - c.year, 4, fill); break;
       case Element::Year2:
-      case Element::Round2: out += numberText(item, (c.year > 0 ? c.year : 1 - c.year) % 100, 2, true); break;
-      case Element::Month: out += numberText(item, c.month, 2, fill); break;
+      case Element::Round2: appendNumber(out, item, (c.year > 0 ? c.year : 1 - c.year) % 100, 2, true); break;
+      case Element::Month: appendNumber(out, item, c.month, 2, fill); break;
       case Element::MonthAbbrev: out += cased(language.monthAbbreviations[c.month - 1], item.letterCase); break;
       case Element::MonthName: out += fullName(language.months, 12, c.month - 1, item.letterCase, fill); break;
-      case Element::Day: out += numberText(item, c.day, 2, fill); break;
-      case Element::DayOfYear: out += numberText(item, dayOfYear(julianDay, c), 3, fill); break;
+      case Element::Day: appendNumber(out, item, c.day, 2, fill); break;
+      case Element::DayOfYear: appendNumber(out, item, dayOfYear(julianDay, c), 3, fill); break;
       case Element::DayAbbrev: out += cased(language.dayAbbreviations[weekday], item.letterCase); break;
       case Element::DayName: out += fullName(language.days, 7, weekday, item.letterCase, fill); break;
-      case Element::DayOfWeek: out += numberText(item, weekday + 1, 1, fill); break;
-      case Element::Hour24: out += numberText(item, c.hour, 2, fill); break;
-      case Element::Hour12: out += numberText(item, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, fill); break;
-      case Element::Minute: out += numberText(item, c.minute, 2, fill); break;
-      case Element::Second: out += numberText(item, c.second, 2, fill); break;
+      case Element::DayOfWeek: appendNumber(out, item, weekday + 1, 1, fill); break;
+      case Element::Hour24: appendNumber(out, item, c.hour, 2, fill); break;
+      case Element::Hour12: appendNumber(out, item, c.hour % 12 == 0 ? 12 : c.hour % 12, 2, fill); break;
+      case Element::Minute: appendNumber(out, item, c.minute, 2, fill); break;
+      case Element::Second: appendNumber(out, item, c.second, 2, fill); break;
       case Element::Meridian: out += cased(c.hour < 12 ? "AM" : "PM", item.letterCase); break;
-      case Element::Quarter: out += numberText(item, (c.month - 1) / 3 + 1, 1, fill); break;
-      case Element::JulianDay: out += numberText(item, dayCount, 7, fill); break;
-      case Element::WeekOfYear: out += numberText(item, (dayOfYear(julianDay, c) - 1) / 7 + 1, 2, fill); break;
-      case Element::WeekOfMonth: out += numberText(item, (c.day - 1) / 7 + 1, 1, fill); break;
-      case Element::IsoWeek: out += numberText(item, isoWeek(dayCount).second, 2, fill); break;
+      case Element::Quarter: appendNumber(out, item, (c.month - 1) / 3 + 1, 1, fill); break;
+      case Element::JulianDay: appendNumber(out, item, dayCount, 7, fill); break;
+      case Element::WeekOfYear: appendNumber(out, item, (dayOfYear(julianDay, c) - 1) / 7 + 1, 2, fill); break;
+      case Element::WeekOfMonth: appendNumber(out, item, (c.day - 1) / 7 + 1, 1, fill); break;
+      case Element::IsoWeek: appendNumber(out, item, isoWeek(dayCount).second, 2, fill); break;
       case Element::IsoYear4:
       case Element::IsoYear3:
       case Element::IsoYear2:
@@ -475,15 +496,14 @@ std::string DateMask::format(double julianDay, const Language& language, const F
         const int isoYear = isoWeek(dayCount).first;
         const int year = isoYear > 0 ? isoYear : 1 - isoYear;
         const int shown = digits == 4 ? year : year % (digits == 3 ? 1000 : digits == 2 ? 100 : 10);
-        out += numberText(item, shown, digits, digits < 4 || fill);
+        appendNumber(out, item, shown, digits, digits < 4 || fill);
         break;
       }
     }
   }
   // A text holds at most 4000 bytes; Oracle's buffer for a formatted date
   // is no larger.
-  if (out.size() > 4000) fail(1801, "date format is too long for internal buffer");
-  return out;
+  if (out.size() - start > 4000) fail(1801, "date format is too long for internal buffer");
 }
 
 namespace {

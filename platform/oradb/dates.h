@@ -122,6 +122,8 @@ class DateMask {
   // ORA-01841 for a day outside the range of dates. `fraction` is a
   // timestamp's; null for a DATE.
   std::string format(double julianDay, const Language& language, const Fraction* fraction = nullptr) const;
+  // As format, appending the text to `out`.
+  void formatTo(std::string& out, double julianDay, const Language& language, const Fraction* fraction = nullptr) const;
 
  private:
   std::vector<MaskItem> items_;

@@ -295,6 +295,9 @@ void substrFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     long long count = 0;
     if (const long long length = utf8Characters(text); length >= 0) {
       if (!substrRange(core, argc, argv, length, first, count)) return sqlite3_result_null(ctx);
+      if (length == static_cast<long long>(text.size())) {  // ASCII: a character is a byte
+        return resultText(ctx, text.substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count)));
+      }
       const std::size_t begin = utf8Offset(text, 0, first);
       return resultText(ctx, text.substr(begin, utf8Offset(text, begin, count) - begin));
     }
@@ -535,14 +538,19 @@ std::pair<char, char> numericCharactersOf(Core& core, int argc, sqlite3_value** 
 // A date formatted with the mask argument, compiled once and kept with the
 // statement while the argument stays the same (a literal mask is compiled
 // once per statement).
-std::string formattedDate(sqlite3_context* ctx, Core& core, double day, sqlite3_value* mask,
-                          const dates::Language& language) {
+// The text is written into a buffer the thread reuses: valid until the
+// next call.
+std::string_view formattedDate(sqlite3_context* ctx, Core& core, double day, sqlite3_value* mask,
+                               const dates::Language& language) {
   constexpr int kMaskArgument = 1;
+  thread_local std::string text;
+  text.clear();
   if (auto* kept = static_cast<const dates::DateMask*>(sqlite3_get_auxdata(ctx, kMaskArgument))) {
-    return kept->format(day, language);
+    kept->formatTo(text, day, language);
+    return text;
   }
   auto compiled = std::make_unique<dates::DateMask>(textOf(core, mask));
-  std::string text = compiled->format(day, language);
+  compiled->formatTo(text, day, language);
   sqlite3_set_auxdata(ctx, kMaskArgument, compiled.release(), [](void* p) { delete static_cast<dates::DateMask*>(p); });
   return text;
 }

@@ -164,9 +164,42 @@ double snap(double value) {
   return compose(decompose(value));
 }
 
-double truncate(double value, long long places) { return compose(truncateDigits(decompose(value), places)); }
+namespace {
 
-double round(double value, long long places) { return compose(roundDigits(decompose(value), places)); }
+// TRUNC and ROUND of a decimal of at most 15 digits and 15 places to
+// `places` >= 0 places, on its integer mantissa: the digits the general
+// path keeps, and the same double (one correctly rounded division of the
+// kept mantissa). False for other values.
+bool shortened(double value, long long places, bool round, double& out) {
+  std::int64_t mantissa = 0;
+  int scale = 0;
+  if (places < 0 || value == 0.0 || !small(value, mantissa, scale)) return false;
+  if (places >= scale) {
+    out = value;
+    return true;
+  }
+  std::int64_t unit = 1;
+  for (long long k = places; k < scale; ++k) unit *= 10;
+  std::int64_t magnitude = mantissa < 0 ? -mantissa : mantissa;
+  if (round) magnitude += unit / 2;  // half away from zero, as the digits round
+  magnitude /= unit;
+  out = fromSmall(mantissa < 0 ? -magnitude : magnitude, static_cast<int>(places));
+  return true;
+}
+
+}  // namespace
+
+double truncate(double value, long long places) {
+  double out = 0.0;
+  if (shortened(value, places, false, out)) return out;
+  return compose(truncateDigits(decompose(value), places));
+}
+
+double round(double value, long long places) {
+  double out = 0.0;
+  if (shortened(value, places, true, out)) return out;
+  return compose(roundDigits(decompose(value), places));
+}
 
 namespace {
 
