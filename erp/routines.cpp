@@ -107,12 +107,12 @@ Value soNumero(RoutineContext&, const std::vector<Value>& args) {
 Value estoqueAtualAlmoxarifado(RoutineContext& context, const std::vector<Value>& args) {
   for (const Value& arg : args)
     if (arg.isNull()) return Value::null();
-  auto lookup = context.session().prepareNative(kLatestBalanceSql);
-  lookup->bind("material", Value::ofReal(numberArgument(args[0])));
-  lookup->bind("almoxarifado", Value::ofReal(numberArgument(args[1])));
-  lookup->bind("data", Value::ofReal(dateArgument(args[2])));
-  lookup->execute();
-  return lookup->next() ? lookup->value(0) : Value::null();
+  oradb::Statement& lookup = context.keptNative(kLatestBalanceSql);
+  lookup.bind("material", Value::ofReal(numberArgument(args[0])));
+  lookup.bind("almoxarifado", Value::ofReal(numberArgument(args[1])));
+  lookup.bind("data", Value::ofReal(dateArgument(args[2])));
+  lookup.execute();
+  return lookup.next() ? lookup.value(0) : Value::null();
 }
 
 Value empresaSessao(RoutineContext& context, const std::vector<Value>&) {

@@ -7,6 +7,7 @@
 #include "platform/oradb/errors.h"
 #include "platform/oradb/routines.h"
 #include "platform/oradb/sqlite_query.h"
+#include "platform/oradb/statements.h"
 #include "platform/oradb/text.h"
 
 namespace oradb {
@@ -188,6 +189,7 @@ void configureConnection(sqlite3* connection) {
 }
 
 Core::~Core() {
+  keptNatives_.clear();  // their statements go back to the caches below
   for (auto& [sql, entry] : statements_) {
     for (sqlite3_stmt* s : entry->idle) sqlite3_finalize(s);
     entry->idle.clear();
@@ -336,6 +338,75 @@ sqlite3_stmt* Core::prepareSqlite(const std::string& sql) {
     throw error;
   }
   return stmt;
+}
+
+std::shared_ptr<CachedStatement> Core::native(const std::string& sqliteSql) {
+  const std::string key = std::string("\x01native:") + sqliteSql;
+  if (auto entry = cached(key)) return entry;
+  auto entry = std::make_shared<CachedStatement>();
+  sqlite3_stmt* stmt = prepareSqlite(sqliteSql);
+  Translation& t = entry->translation;
+  t.sql = sqliteSql;
+  t.isQuery = sqlite3_column_count(stmt) > 0;
+  for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
+    const char* n = sqlite3_bind_parameter_name(stmt, i);
+    t.parameterNames.push_back(n == nullptr ? std::to_string(i) : n + 1);
+  }
+  for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+    const char* type = sqlite3_column_decltype(stmt, i);
+    ColumnMeta meta;
+    describeType(type == nullptr ? "" : type, meta);
+    t.columns.push_back({sqlite3_column_name(stmt, i), meta.type, meta.valueType});
+  }
+  entry->idle.push_back(stmt);
+  remember(key, entry);
+  return entry;
+}
+
+Core::KeptNative& Core::keptNative(std::string_view sqliteSql) {
+  for (const std::unique_ptr<KeptNative>& k : keptNatives_) {
+    if (k->sql == sqliteSql) return *k;
+  }
+  auto kept = std::make_unique<KeptNative>();
+  kept->sql = sqliteSql;
+  kept->statement = nativeStatement(kept->sql);
+  keptNatives_.push_back(std::move(kept));
+  return *keptNatives_.back();
+}
+
+std::unique_ptr<Statement> Core::nativeStatement(const std::string& sqliteSql) {
+  const std::shared_ptr<CachedStatement> entry = native(sqliteSql);
+  sqlite3_stmt* stmt = nullptr;
+  if (entry->idle.empty()) {
+    stmt = prepareSqlite(sqliteSql);
+  } else {
+    stmt = entry->idle.back();
+    entry->idle.pop_back();
+  }
+  // Not an owner of the core, which outlives every call and lets its kept
+  // statements go first when it ends.
+  return makeSqlStatement(std::shared_ptr<Core>(std::shared_ptr<Core>(), this), entry, stmt, true);
+}
+
+RoutineCall::~RoutineCall() {
+  for (Core::KeptNative* k : used_) {
+    endRows(*k->statement);
+    k->inUse = false;
+  }
+}
+
+Statement& RoutineCall::keptNative(std::string_view sqliteSql) {
+  Core::KeptNative& kept = core_.keptNative(sqliteSql);
+  for (const Core::KeptNative* k : used_) {
+    if (k == &kept) return *kept.statement;  // asked again within the same call
+  }
+  if (kept.inUse) {
+    own_.push_back(core_.nativeStatement(std::string(sqliteSql)));
+    return *own_.back();
+  }
+  kept.inUse = true;
+  used_.push_back(&kept);
+  return *kept.statement;
 }
 
 void Core::release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt) {

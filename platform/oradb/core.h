@@ -30,7 +30,7 @@ struct CachedStatement {
   std::uint64_t generation = 0;
 };
 
-class Core : public Catalog, public RoutineContext {
+class Core : public Catalog {
  public:
   Core() = default;
   Core(const Core&) = delete;
@@ -74,8 +74,8 @@ class Core : public Catalog, public RoutineContext {
   std::string currentSchema() override;
   std::string userName() override;
 
-  // RoutineContext
-  Session& session() override;
+  // The session that owns the core; ORA-01012 once it is gone.
+  Session& session();
 
   // Runs SQL without results; throws OraError.
   void exec(const std::string& sql);
@@ -91,13 +91,48 @@ class Core : public Catalog, public RoutineContext {
   void remember(const std::string& sql, std::shared_ptr<CachedStatement> entry);
   sqlite3_stmt* prepareSqlite(const std::string& sql);
   void release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt);
+  // The cached statement of native SQL, described from SQLite's own
+  // statement (parameters by name, columns by declared type).
+  std::shared_ptr<CachedStatement> native(const std::string& sqliteSql);
+
+  // The native statements routines keep (RoutineContext::keptNative).
+  struct KeptNative {
+    std::string sql;
+    std::unique_ptr<Statement> statement;
+    bool inUse = false;  // by a call that has not returned
+  };
+  KeptNative& keptNative(std::string_view sqliteSql);
+  // A native statement for a routine's call, which the core outlives.
+  std::unique_ptr<Statement> nativeStatement(const std::string& sqliteSql);
 
  private:
   std::map<std::string, std::shared_ptr<const TableMeta>> tables_;
   std::map<std::string, std::shared_ptr<CachedStatement>> statements_;
   std::set<std::string> createdRoutines_;
+  // Their statements point at the core without keeping it alive: the core
+  // lets them go first when it ends.
+  std::vector<std::unique_ptr<KeptNative>> keptNatives_;
   sqlite3* writer_ = nullptr;
   std::uint64_t generation_ = 1;
+};
+
+// The context of one call of a registered routine or procedure: the
+// session, and the kept native statements the call uses, whose rows end
+// when it returns (so that no read of the file stays open).
+class RoutineCall final : public RoutineContext {
+ public:
+  explicit RoutineCall(Core& core) : core_(core) {}
+  RoutineCall(const RoutineCall&) = delete;
+  RoutineCall& operator=(const RoutineCall&) = delete;
+  ~RoutineCall() override;
+
+  Session& session() override { return core_.session(); }
+  Statement& keptNative(std::string_view sqliteSql) override;
+
+ private:
+  Core& core_;
+  std::vector<Core::KeptNative*> used_;
+  std::vector<std::unique_ptr<Statement>> own_;  // the kept one being in use by an enclosing call
 };
 
 // A database file that is damaged (not readable as a database, or cut

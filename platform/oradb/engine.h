@@ -229,6 +229,12 @@ class RoutineContext {
  public:
   virtual ~RoutineContext() = default;
   virtual Session& session() = 0;
+  // A native statement (as Session::prepareNative makes it) that the session
+  // keeps for this text from call to call: prepared at the first call, then
+  // the same statement, to bind and execute again. Its rows end when the
+  // call returns. A call made inside another that holds it gets a statement
+  // of its own.
+  virtual Statement& keptNative(std::string_view sqliteSql) = 0;
 };
 
 using FunctionBody = std::function<Value(RoutineContext&, const std::vector<Value>&)>;

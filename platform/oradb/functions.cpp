@@ -2058,6 +2058,12 @@ bool sameArguments(const std::vector<Value>& held, int argc, sqlite3_value** arg
   return true;
 }
 
+// The routine's body run on these arguments, in a call of its own.
+Value runBody(RoutineBinding& binding, const std::vector<Value>& args) {
+  RoutineCall call(*binding.core);
+  return binding.routine->function(call, args);
+}
+
 // A deterministic routine's call: a remembered result for the same
 // arguments, or the body's, remembered in place of the least recently used.
 const Value& callRemembering(RoutineBinding& binding, int argc, sqlite3_value** argv) {
@@ -2075,7 +2081,7 @@ const Value& callRemembering(RoutineBinding& binding, int argc, sqlite3_value** 
   }
   oldest->usedAt = 0;  // until the body has answered
   fillArguments(oldest->arguments, argc, argv);
-  oldest->result = binding.routine->function(*binding.core, oldest->arguments);
+  oldest->result = runBody(binding, oldest->arguments);
   oldest->usedAt = ++binding.uses;
   return oldest->result;
 }
@@ -2086,7 +2092,7 @@ const Value& callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv
   if (binding.calling) {
     std::vector<Value> args;
     fillArguments(args, argc, argv);
-    scratch = binding.routine->function(*binding.core, args);
+    scratch = runBody(binding, args);
     return scratch;
   }
   binding.calling = true;
@@ -2096,7 +2102,7 @@ const Value& callRoutine(RoutineBinding& binding, int argc, sqlite3_value** argv
       r = &callRemembering(binding, argc, argv);
     } else {
       fillArguments(binding.arguments, argc, argv);
-      scratch = binding.routine->function(*binding.core, binding.arguments);
+      scratch = runBody(binding, binding.arguments);
     }
     binding.calling = false;
     return *r;

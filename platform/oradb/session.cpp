@@ -548,7 +548,8 @@ class Commands {
       }
     }
     try {
-      routine->procedure(*core_, args);
+      RoutineCall call(*core_);
+      routine->procedure(call, args);
     } catch (const OraError&) {
       throw;
     } catch (const std::exception& e) {
@@ -631,28 +632,7 @@ class SessionImpl : public Session {
   }
 
   std::unique_ptr<Statement> prepareNative(const std::string& sqliteSql) override {
-    const std::string key = std::string("\x01native:") + sqliteSql;
-    auto entry = core_->cached(key);
-    if (!entry) {
-      entry = std::make_shared<CachedStatement>();
-      sqlite3_stmt* stmt = core_->prepareSqlite(sqliteSql);
-      Translation& t = entry->translation;
-      t.sql = sqliteSql;
-      t.isQuery = sqlite3_column_count(stmt) > 0;
-      for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
-        const char* n = sqlite3_bind_parameter_name(stmt, i);
-        t.parameterNames.push_back(n == nullptr ? std::to_string(i) : n + 1);
-      }
-      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
-        const char* type = sqlite3_column_decltype(stmt, i);
-        ColumnMeta meta;
-        describeType(type == nullptr ? "" : type, meta);
-        t.columns.push_back({sqlite3_column_name(stmt, i), meta.type, meta.valueType});
-      }
-      entry->idle.push_back(stmt);
-      core_->remember(key, entry);
-    }
-    return sqlStatement(entry, true);
+    return sqlStatement(core_->native(sqliteSql), true);
   }
 
  private:

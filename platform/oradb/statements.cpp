@@ -340,6 +340,8 @@ class SqlStatement : public Statement {
 
   std::int64_t rowsAffected() const override { return changes_; }
 
+  void endRows() { reset(); }
+
  private:
   int parameterIndex(const std::string& name) const {
     if (!native_) return sqlite3_bind_parameter_index(stmt_, bindKey(name).c_str());
@@ -447,6 +449,8 @@ std::unique_ptr<Statement> makeSqlStatement(std::shared_ptr<Core> core, std::sha
                                             sqlite3_stmt* stmt, bool native) {
   return std::make_unique<SqlStatement>(std::move(core), std::move(entry), stmt, native);
 }
+
+void endRows(Statement& statement) { static_cast<SqlStatement&>(statement).endRows(); }
 
 std::unique_ptr<Statement> makeCommandStatement(std::vector<std::string> parameters, CommandBody body) {
   return std::make_unique<CommandStatement>(std::move(parameters), std::move(body));

@@ -26,6 +26,9 @@ std::string bindKey(const std::string& name);
 
 std::unique_ptr<Statement> makeSqlStatement(std::shared_ptr<Core> core, std::shared_ptr<CachedStatement> entry,
                                             sqlite3_stmt* stmt, bool native);
+// Ends the rows of a statement makeSqlStatement made: its SQLite statement
+// is reset, so that it holds no read of the file.
+void endRows(Statement& statement);
 
 using CommandBody = std::function<void(const std::map<std::string, Value>& binds)>;
 // A statement that runs `body` with its bind values (upper-case names).

@@ -234,6 +234,36 @@ TEST_F(Statements, DeterministicRoutinesRunOncePerRepeatedArguments) {
   EXPECT_EQ(otherCalls, 8);
 }
 
+// A routine keeps its native statement from call to call. Its rows end
+// when the call returns, so the session goes on to see what others write;
+// a call made inside a call that holds it gets a statement of its own.
+TEST_F(Statements, RoutinesKeepTheirNativeStatementsOnlyForTheCall) {
+  static const bool registered = [] {
+    registerFunction("APP.NAME_OF", 1, [](RoutineContext& context, const std::vector<Value>& args) {
+      Statement& lookup = context.keptNative("SELECT \"NAME\" FROM \"S.T\" WHERE \"ID\" = :id");
+      lookup.bind("id", args[0]);
+      lookup.execute();
+      return lookup.next() ? lookup.value(0) : Value::null();
+    });
+    registerFunction("APP.CHAIN", 1, [](RoutineContext& context, const std::vector<Value>& args) {
+      Statement& step = context.keptNative("SELECT CASE WHEN :n > 0 THEN \"APP.CHAIN\"(:n - 1) || 'x' ELSE 'end' END");
+      step.bind("n", args[0]);
+      step.execute();
+      return step.next() ? step.value(0) : Value::null();
+    });
+    return true;
+  }();
+  (void)registered;
+  run("insert into s.t (id, name) values (1, 'one')");
+  run("insert into s.t (id, name) values (2, 'two')");
+  EXPECT_EQ(rows("select app.name_of(id) from s.t order by id"), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(rows("select app.chain(3) from dual"), (std::vector<std::string>{"endxxx"}));
+  auto other = Session::openAsOwner(path_);
+  auto insert = other->prepare("insert into s.t (id, name) values (3, 'three')");
+  insert->execute();
+  EXPECT_EQ(rows("select app.name_of(id) from s.t order by id"), (std::vector<std::string>{"one", "two", "three"}));
+}
+
 // Past its last row a query stays at its end, however often it is asked
 // for the next row; it starts over only when executed again.
 TEST_F(Statements, AQueryStaysAtItsEndUntilExecutedAgain) {
