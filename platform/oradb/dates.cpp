@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -305,17 +306,10 @@ void appendNumber(std::string& out, const MaskItem& item, long long value, int w
     out += item.letterCase == 1 ? capitalisedWords(words) : cased(words, item.letterCase);
     return;
   }
-  // Digits written from the right, the zeros of fill mode before them.
-  char digits[16];
-  char* const end = digits + sizeof digits;
-  char* begin = end;
-  const int n = static_cast<int>(value);
-  unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
-  do {
-    *--begin = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (n < 0) *--begin = '-';
+  // The digits after room for the zeros of fill mode, which go before them.
+  char digits[32];
+  char* begin = digits + 8;
+  char* const end = std::to_chars(begin, digits + sizeof digits, static_cast<int>(value)).ptr;
   if (fill) {
     while (end - begin < width && begin > digits) *--begin = '0';
   }
@@ -412,7 +406,54 @@ std::pair<int, int> isoWeek(long long day) {
 
 }  // namespace
 
-DateMask::DateMask(const std::string& mask) : items_(compile(mask)) {}
+DateMask::DateMask(const std::string& mask) : items_(compile(mask)) {
+  std::size_t width = 0;
+  fixedDigits_ = true;
+  for (const MaskItem& item : items_) {
+    switch (item.element) {
+      case Element::Literal: width += item.literal.size(); break;
+      case Element::Year4:
+      case Element::Round4: width += 4; break;
+      case Element::Month:
+      case Element::Day:
+      case Element::Hour24:
+      case Element::Minute:
+      case Element::Second: width += 2; break;
+      default: fixedDigits_ = false;
+    }
+    fixedDigits_ = fixedDigits_ && item.suffix == kNone;
+  }
+  fixedDigits_ = fixedDigits_ && width <= 64;
+}
+
+void DateMask::writeDigits(std::string& out, double julianDay) const {
+  const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
+  char buffer[64];
+  char* p = buffer;
+  auto two = [&p](int n) {
+    *p++ = static_cast<char>('0' + n / 10);
+    *p++ = static_cast<char>('0' + n % 10);
+  };
+  for (const MaskItem& item : items_) {
+    switch (item.element) {
+      case Element::Literal: p = std::copy(item.literal.begin(), item.literal.end(), p); break;
+      case Element::Year4:
+      case Element::Round4: {
+        const int year = c.year > 0 ? c.year : 1 - c.year;  // at most 9999, 4712 BC at least
+        two(year / 100);
+        two(year % 100);
+        break;
+      }
+      case Element::Month: two(c.month); break;
+      case Element::Day: two(c.day); break;
+      case Element::Hour24: two(c.hour); break;
+      case Element::Minute: two(c.minute); break;
+      case Element::Second: two(c.second); break;
+      default: break;  // no other element makes a mask of fixed digits
+    }
+  }
+  out.append(buffer, static_cast<std::size_t>(p - buffer));
+}
 
 DateMask::~DateMask() = default;
 
@@ -428,6 +469,7 @@ std::string DateMask::format(double julianDay, const Language& language, const F
 }
 
 void DateMask::formatTo(std::string& out, double julianDay, const Language& language, const Fraction* fraction) const {
+  if (fixedDigits_) return writeDigits(out, julianDay);
   const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
   const long long dayCount = static_cast<long long>(std::floor(julianDay));
   const int weekday = static_cast<int>(((dayCount + 1) % 7 + 7) % 7);  // 0 = Sunday

@@ -126,7 +126,13 @@ class DateMask {
   void formatTo(std::string& out, double julianDay, const Language& language, const Fraction* fraction = nullptr) const;
 
  private:
+  // A mask of numbers of fixed width (YYYY, RRRR, MM, DD, HH24, MI, SS)
+  // and short literals only, in fill mode: its digits are written straight
+  // into one buffer.
+  void writeDigits(std::string& out, double julianDay) const;
+
   std::vector<MaskItem> items_;
+  bool fixedDigits_ = false;
 };
 
 // TO_DATE(text, mask): throws Oracle's conversion errors (ORA-01861,

@@ -12,6 +12,19 @@ const Category kDateMasks[] = {
          {"select to_char(date '0001-01-01' - 1, 'SCC') from dual", "-01"},
          {"select to_date('21', 'CC') from dual", "ORA-01820: format code cannot appear in date input format"},
      }},
+    {"DateMaskDigits", '.', ',',
+     {
+         // The year before 1 is 1 BC, written without its sign by YYYY.
+         {"select to_char(date '0001-01-01' - 1, 'YYYY-MM-DD HH24:MI:SS') from dual", "0001-12-31 00:00:00"},
+         {"select to_char(date '2024-03-05' + 13/24 + 7/1440 + 9/86400, 'YYYYMMDD\"T\"HH24MISS') from dual",
+          "20240305T130709"},
+         // FX does not change what TO_CHAR writes: masks of digits alone give
+         // the same text with it as without, in every era.
+         {"select count(*) from (select date '2024-03-05' - level * 997.3 d from dual connect by level <= 2000) "
+          "where to_char(d, 'YYYY-MM-DD HH24:MI:SS') <> to_char(d, 'FXYYYY-MM-DD HH24:MI:SS') "
+          "or to_char(d, 'RRRRMMDD') <> to_char(d, 'FXRRRRMMDD')",
+          "0"},
+     }},
     {"DateMaskYear", '.', ',',
      {
          {"select to_char(date '1998-06-01', 'YEAR') from dual", "NINETEEN NINETY-EIGHT"},
