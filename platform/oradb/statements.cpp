@@ -346,17 +346,15 @@ class SqlStatement : public Statement {
   int parameterIndex(const std::string& name) const {
     if (!native_) return sqlite3_bind_parameter_index(stmt_, bindKey(name).c_str());
     // Native SQL names its parameters as it likes: matched without regard
-    // to case, past the prefix character.
-    auto sameName = [&](const char* n) {
-      std::size_t i = 0;
-      for (; i < name.size() && n[i] != '\0'; ++i) {
-        if (upperAsciiChar(n[i]) != upperAsciiChar(name[i])) return false;
-      }
-      return i == name.size() && n[i] == '\0';
-    };
-    for (int i = 1; i <= sqlite3_bind_parameter_count(stmt_); ++i) {
-      const char* n = sqlite3_bind_parameter_name(stmt_, i);
-      if (n != nullptr && sameName(n + 1)) return i;
+    // to case, past the prefix character (the names as described, one per
+    // SQLite parameter in its order).
+    const std::vector<std::string>& names = entry_->translation.parameterNames;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const std::string& n = names[i];
+      if (n.size() != name.size()) continue;
+      std::size_t k = 0;
+      while (k < n.size() && upperAsciiChar(n[k]) == upperAsciiChar(name[k])) ++k;
+      if (k == n.size()) return static_cast<int>(i) + 1;
     }
     return 0;
   }
