@@ -168,7 +168,7 @@ SQLRETURN writeInteger(const oradb::Value& v, const Target& t, Diagnostics& diag
 // The bytes of `data` from `offset` on, as many whole units (characters of
 // UTF-8, or code units of UTF-16 not splitting a pair) as fit with the
 // terminating null.
-SQLRETURN writePiece(const std::string& data, std::size_t unit, bool utf8, const Target& t, std::size_t& offset,
+SQLRETURN writePiece(std::string_view data, std::size_t unit, bool utf8, const Target& t, std::size_t& offset,
                      Diagnostics& diag) {
   if (offset > 0 && offset >= data.size()) return SQL_NO_DATA;
   const std::size_t remaining = data.size() - offset;
@@ -277,9 +277,12 @@ SQLSMALLINT defaultCType(SQLSMALLINT sqlType) {
   }
 }
 
-SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Target& target, std::size_t& offset,
+SQLRETURN writeValue(const oradb::ValueView& view, SQLSMALLINT columnType, const Target& target, std::size_t& offset,
                      Diagnostics& diag) {
   const SQLSMALLINT cType = target.cType == SQL_C_DEFAULT ? defaultCType(columnType) : target.cType;
+  // Text goes to a character buffer as it is, without a copy.
+  if (cType == SQL_C_CHAR && view.kind == oradb::Value::Kind::Text) return writePiece(view.text, 1, true, target, offset, diag);
+  const oradb::Value value{view.kind, view.integer, view.real, std::string(view.text)};
   if (value.isNull()) {
     if (offset > 0) return SQL_NO_DATA;
     if (target.indicator == nullptr) throw DriverError("22002", "Indicator variable required but not supplied");

@@ -38,7 +38,7 @@ struct Target {
 // (truncated text) or 01S07 (fraction dropped) in `diag`; throws
 // DriverError for a value that does not fit or convert (22003, 22018,
 // 07006, 22002, HY003).
-SQLRETURN writeValue(const oradb::Value& value, SQLSMALLINT columnType, const Target& target, std::size_t& offset,
+SQLRETURN writeValue(const oradb::ValueView& view, SQLSMALLINT columnType, const Target& target, std::size_t& offset,
                      Diagnostics& diag);
 
 // An application's parameter: SQLBindParameter.

@@ -25,7 +25,10 @@ class RowsCursor : public Cursor {
     current_ = next_++;
     return true;
   }
-  oradb::Value value(int index) const override { return rows_.at(current_).at(static_cast<std::size_t>(index)); }
+  oradb::ValueView view(int index) const override {
+    const oradb::Value& v = rows_.at(current_).at(static_cast<std::size_t>(index));
+    return {v.kind, v.integer, v.real, v.text};
+  }
 
  private:
   std::vector<ColumnDescription> columns_;

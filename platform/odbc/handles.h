@@ -99,7 +99,9 @@ class Cursor {
   virtual const std::vector<ColumnDescription>& columns() const = 0;
   // Moves to the next row; false past the last. Engine errors are OraError.
   virtual bool next() = 0;
-  virtual oradb::Value value(int index) const = 0;
+  // A value of the current row, read in place (valid until the cursor
+  // moves).
+  virtual oradb::ValueView view(int index) const = 0;
 };
 
 // A cursor over rows held in memory.

@@ -11,7 +11,7 @@ class EngineCursor : public Cursor {
       : statement_(statement), columns_(columns) {}
   const std::vector<ColumnDescription>& columns() const override { return columns_; }
   bool next() override { return statement_.next(); }
-  oradb::Value value(int index) const override { return statement_.value(index); }
+  oradb::ValueView view(int index) const override { return statement_.view(index); }
 
  private:
   oradb::Statement& statement_;
@@ -147,7 +147,7 @@ SQLRETURN Statement::fillBoundColumns() {
   for (const auto& [number, target] : bound_) {
     const ColumnDescription& c = column(number);
     std::size_t offset = 0;
-    rc = worst(rc, writeValue(cursor_->value(number - 1), c.sqlType, target, offset, diag));
+    rc = worst(rc, writeValue(cursor_->view(number - 1), c.sqlType, target, offset, diag));
   }
   return rc;
 }
@@ -160,7 +160,7 @@ SQLRETURN Statement::getData(SQLUSMALLINT number, const Target& target) {
     dataColumn_ = number;
     dataOffset_ = 0;
   }
-  return writeValue(cursor_->value(number - 1), c.sqlType, target, dataOffset_, diag);
+  return writeValue(cursor_->view(number - 1), c.sqlType, target, dataOffset_, diag);
 }
 
 SQLSMALLINT Statement::columnCount() const {
