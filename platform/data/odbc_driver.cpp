@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -175,6 +176,12 @@ class OdbcCursor : public DriverCursor {
     }
     positional.append(sql, from, std::string::npos);
     check(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt_), SQL_HANDLE_DBC, dbc);
+    // Bound columns only with a driver that lets SQLGetData read a bound
+    // column again: a value cut short in its buffer is then read whole.
+    SQLUINTEGER extensions = 0;
+    if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))) {
+      mayBind_ = (extensions & SQL_GD_BOUND) != 0;
+    }
     const SQLRETURN rc = SQLPrepare(stmt_, reinterpret_cast<SQLCHAR*>(positional.data()), SQL_NTS);
     if (!SQL_SUCCEEDED(rc)) {
       const Diagnostic d = diagnosticOf(SQL_HANDLE_STMT, stmt_);
@@ -200,6 +207,8 @@ class OdbcCursor : public DriverCursor {
   void execute() override {
     SQLFreeStmt(stmt_, SQL_CLOSE);
     SQLFreeStmt(stmt_, SQL_RESET_PARAMS);
+    SQLFreeStmt(stmt_, SQL_UNBIND);
+    bound_.clear();
     std::vector<BoundValue> buffers;
     buffers.reserve(markers_.size());
     for (std::size_t m = 0; m < markers_.size(); ++m) {
@@ -215,6 +224,7 @@ class OdbcCursor : public DriverCursor {
     SQLSMALLINT count = 0;
     check(SQLNumResultCols(stmt_, &count), SQL_HANDLE_STMT, stmt_);
     columns_.clear();
+    std::vector<std::size_t> rooms;
     for (SQLSMALLINT c = 1; c <= count; ++c) {
       SQLCHAR name[256] = {};
       SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -222,9 +232,11 @@ class OdbcCursor : public DriverCursor {
       check(SQLDescribeCol(stmt_, c, name, sizeof name, &nameLength, &type, &size, &digits, &nullable),
             SQL_HANDLE_STMT, stmt_);
       columns_.push_back(describeOdbcColumn(reinterpret_cast<char*>(name), type, size, digits));
+      rooms.push_back(textRoom(columns_.back(), size));
     }
     row_.assign(columns_.size(), DriverValue{});
     texts_.assign(columns_.size(), std::string());
+    if (mayBind_ && std::find(rooms.begin(), rooms.end(), 0) == rooms.end()) bindColumns(rooms);
   }
 
   bool isQuery() const override { return !columns_.empty(); }
@@ -233,6 +245,10 @@ class OdbcCursor : public DriverCursor {
     const SQLRETURN rc = SQLFetch(stmt_);
     if (rc == SQL_NO_DATA) return false;
     check(rc, SQL_HANDLE_STMT, stmt_);
+    if (!bound_.empty()) {
+      for (std::size_t i = 0; i < columns_.size(); ++i) take(i);
+      return true;
+    }
     // Columns in order, once each: what every driver allows SQLGetData.
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       read(static_cast<SQLUSMALLINT>(i + 1), columns_[i], texts_[i], row_[i]);
@@ -251,9 +267,94 @@ class OdbcCursor : public DriverCursor {
     return names_.size();
   }
 
+  // A column that SQLFetch writes into buffers of the cursor's own.
+  struct BoundColumn {
+    std::vector<char> text;  // text and numbers as text: room for the longest value
+    SQL_TIMESTAMP_STRUCT time{};
+    SQLLEN indicator = 0;
+  };
+
+  static bool isDate(const ColumnDescription& c) {
+    return c.kind == SourceKind::DateTime || c.kind == SourceKind::Timestamp;
+  }
+
+  static bool isNumber(const ColumnDescription& c) {
+    return c.kind == SourceKind::Bcd || c.kind == SourceKind::FmtBcd || c.kind == SourceKind::Double ||
+           c.kind == SourceKind::Single;
+  }
+
+  // The bytes a column's text may take with its terminating zero: four for
+  // each character of its described size, a number's text at least 64; 0
+  // when the size is unknown or beyond the 4000 of Oracle's longest text
+  // (the statement's values are then read one by one, in pieces).
+  static std::size_t textRoom(const ColumnDescription& c, SQLULEN size) {
+    if (isDate(c)) return 1;  // a date has a fixed-size buffer
+    if (size == 0 || size > 4000) return 0;
+    return std::max<std::size_t>(4 * size, isNumber(c) ? 64 : 0) + 1;
+  }
+
+  // Binds every column to a buffer of its own, so that each SQLFetch
+  // delivers the whole row in one call.
+  void bindColumns(const std::vector<std::size_t>& rooms) {
+    bound_ = std::vector<BoundColumn>(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      BoundColumn& b = bound_[i];
+      const auto column = static_cast<SQLUSMALLINT>(i + 1);
+      if (isDate(columns_[i])) {
+        check(SQLBindCol(stmt_, column, SQL_C_TYPE_TIMESTAMP, &b.time, sizeof b.time, &b.indicator), SQL_HANDLE_STMT,
+              stmt_);
+      } else {
+        b.text.resize(rooms[i]);
+        check(SQLBindCol(stmt_, column, SQL_C_CHAR, b.text.data(), static_cast<SQLLEN>(b.text.size()), &b.indicator),
+              SQL_HANDLE_STMT, stmt_);
+      }
+    }
+  }
+
+  // A number's text with the decimal point: a driver following the
+  // session's numeric characters may write a decimal comma; numbers never
+  // carry grouping here.
+  static void withPoint(const ColumnDescription& description, char* text, std::size_t length) {
+    if (isNumber(description)) std::replace(text, text + length, ',', '.');
+  }
+
+  // A date's value: its day count, a TIMESTAMP's fraction of the second
+  // (nanoseconds) as a fraction of the day.
+  static void setDate(const ColumnDescription& description, const SQL_TIMESTAMP_STRUCT& t, DriverValue& out) {
+    out.kind = DriverValue::Kind::Date;
+    out.real = rtl::makeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second).days;
+    if (description.kind == SourceKind::Timestamp) out.real += static_cast<double>(t.fraction) / 1e9 / 86400.0;
+  }
+
+  // A bound column's value as the fetch left it; a text longer than the
+  // column's described size, which the driver had to cut, is read again
+  // whole.
+  void take(std::size_t i) {
+    const ColumnDescription& description = columns_[i];
+    BoundColumn& b = bound_[i];
+    DriverValue& out = row_[i];
+    if (b.indicator == SQL_NULL_DATA) {
+      out.kind = DriverValue::Kind::Null;
+      return;
+    }
+    if (isDate(description)) {
+      setDate(description, b.time, out);
+      return;
+    }
+    if (b.indicator == SQL_NO_TOTAL || b.indicator < 0 || static_cast<std::size_t>(b.indicator) >= b.text.size()) {
+      read(static_cast<SQLUSMALLINT>(i + 1), description, texts_[i], out);
+      return;
+    }
+    char* const text = b.text.data();
+    const auto length = static_cast<std::size_t>(b.indicator);
+    withPoint(description, text, length);
+    out.kind = length == 0 ? DriverValue::Kind::Null : DriverValue::Kind::Text;
+    out.text = std::string_view(text, length);
+  }
+
   // Reads a column's value into `out`, its text into `text`.
   void read(SQLUSMALLINT column, const ColumnDescription& description, std::string& text, DriverValue& out) {
-    if (description.kind == SourceKind::DateTime || description.kind == SourceKind::Timestamp) {
+    if (isDate(description)) {
       SQL_TIMESTAMP_STRUCT t{};
       SQLLEN indicator = 0;
       check(SQLGetData(stmt_, column, SQL_C_TYPE_TIMESTAMP, &t, sizeof t, &indicator), SQL_HANDLE_STMT, stmt_);
@@ -261,10 +362,7 @@ class OdbcCursor : public DriverCursor {
         out.kind = DriverValue::Kind::Null;
         return;
       }
-      out.kind = DriverValue::Kind::Date;
-      out.real = rtl::makeDateTime(t.year, t.month, t.day, t.hour, t.minute, t.second).days;
-      // A TIMESTAMP's fraction of the second (nanoseconds) as a fraction of the day.
-      if (description.kind == SourceKind::Timestamp) out.real += static_cast<double>(t.fraction) / 1e9 / 86400.0;
+      setDate(description, t, out);
       return;
     }
     // Text, and numbers as text, in pieces until the whole value is read.
@@ -284,14 +382,7 @@ class OdbcCursor : public DriverCursor {
       text.append(piece, more ? sizeof piece - 1 : std::strlen(piece));
       if (!more) break;
     }
-    const bool number = description.kind == SourceKind::Bcd || description.kind == SourceKind::FmtBcd ||
-                        description.kind == SourceKind::Double || description.kind == SourceKind::Single;
-    if (number) {
-      // A driver following the session's numeric characters may write a
-      // decimal comma; numbers never carry grouping here.
-      for (char& c : text)
-        if (c == ',') c = '.';
-    }
+    withPoint(description, text.data(), text.size());
     out.kind = text.empty() ? DriverValue::Kind::Null : DriverValue::Kind::Text;
     out.text = text;
   }
@@ -303,6 +394,8 @@ class OdbcCursor : public DriverCursor {
   std::vector<ColumnDescription> columns_;
   std::vector<DriverValue> row_;
   std::vector<std::string> texts_;  // the row's texts, which row_ views
+  std::vector<BoundColumn> bound_;  // empty: the values are read with SQLGetData
+  bool mayBind_ = false;
 };
 
 class OdbcSession : public DriverSession {

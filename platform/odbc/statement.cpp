@@ -144,10 +144,11 @@ SQLRETURN Statement::fetch() {
 
 SQLRETURN Statement::fillBoundColumns() {
   SQLRETURN rc = SQL_SUCCESS;
+  const std::vector<ColumnDescription>& columns = cursor_->columns();
   for (const auto& [number, target] : bound_) {
-    const ColumnDescription& c = column(number);
+    if (number > columns.size()) column(number);  // the error of a column the result does not have
     std::size_t offset = 0;
-    rc = worst(rc, writeValue(cursor_->view(number - 1), c.sqlType, target, offset, diag));
+    rc = worst(rc, writeValue(cursor_->view(number - 1), columns[number - 1u].sqlType, target, offset, diag));
   }
   return rc;
 }

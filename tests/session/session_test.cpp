@@ -113,6 +113,28 @@ TEST_P(ValueKinds, ARowAsTextIsItsFieldsTextJoined) {
   EXPECT_TRUE(q.eof());
 }
 
+// Texts of every length arrive whole: long ones of a column, and of
+// expressions whose length the driver can only estimate.
+TEST_P(ValueKinds, TextsArriveWhole) {
+  sql({"create table varko.textos (k NUMBER(2), v VARCHAR2(4000))",
+       "insert into varko.textos values (1, rpad('ç', 3000, 'ç'))",
+       "insert into varko.textos values (2, 'ab')",
+       "grant select on varko.textos to VARKO_USER"});
+  connect("1", GetParam() ? "DRIVER=OraDB;DBQ=" + db_ : "");
+  data::Query q(&Global_Library->DBXConnection);
+  q.setSqlText("select v, substr(v, 1, 3) || v || 'z' mais, to_char(k) || v num from varko.textos order by k");
+  q.open();
+  std::string longest;
+  for (int i = 0; i < 3000; ++i) longest += "ç";
+  std::string line;
+  q.appendRowText(line, ';');
+  EXPECT_EQ(line, longest + ";" + "ççç" + longest + "z;1" + longest);
+  q.next();
+  line.clear();
+  q.appendRowText(line, ';');
+  EXPECT_EQ(line, "ab;ababz;2ab");
+}
+
 TEST_P(ValueKinds, AWholeResultInMemoryWithItsRowid) {
   sql({"insert into varko_fis.empresa (codigo_empresa, razao_social) values (7, 'Loja Sete')",
        "insert into varko_fis.empresa (codigo_empresa, razao_social) values (8, 'Loja Oito')"});

@@ -183,6 +183,23 @@ TEST_F(OdbcClient, NumbersAreReadWithThePointWhateverTheRegionalSettings) {
   rtl::setRegional(saved);
 }
 
+// SQLite keeps texts longer than a column's declared size: they arrive
+// whole, however the client reads them.
+TEST_F(OdbcClient, TextsLongerThanTheirColumnsDescribedSizeArriveWhole) {
+  std::string longText;
+  for (int i = 0; i < 3000; ++i) longText += "ç";
+  exec("insert into t (id, name, code) values (1, '" + longText + "', 'abcdef')");
+  exec("insert into t (id, name) values (2, 'short')");
+  data::Query q(&connection_);
+  q.setSqlText("select name, code from t order by id");
+  q.open();
+  EXPECT_EQ(q.fieldByName("name").asString(), longText);
+  EXPECT_EQ(q.fieldByName("code").asString(), "abcdef");
+  q.next();
+  EXPECT_EQ(q.fieldByName("name").asString(), "short");
+  EXPECT_TRUE(q.fieldByName("code").value().isNull());
+}
+
 TEST_F(OdbcClient, TheDriversErrorsCarryItsOwnWordsWithoutTheirOrigin) {
   try {
     exec("select * from no_such_table");
