@@ -24,7 +24,7 @@ oradb::Value toEngine(const rtl::Value& v) {
   return oradb::Value::null();
 }
 
-class OraCursor : public DriverCursor {
+class OraCursor final : public DriverCursor {
  public:
   explicit OraCursor(std::unique_ptr<oradb::Statement> statement) : statement_(std::move(statement)) {}
 

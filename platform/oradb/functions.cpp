@@ -195,12 +195,11 @@ std::u32string convertCase(std::u32string s, bool toUpper) {
 // --- text functions ----------------------------------------------------------
 
 // ORA-01489 once a built text passes the largest text: checked while it
-// grows (a UTF-8 character takes at most 4 bytes) and when it is done.
-void checkBuiltText(const std::string& text, bool done) {
-  std::size_t characters = text.size();
-  if (done && characters > kMaxText) {
-    characters = detail::characterCount(text);
-  }
+// grows (a UTF-8 character takes at most 4 bytes) and when it is done;
+// only a text of more than kMaxText bytes needs its characters counted.
+inline void checkBuiltText(const std::string& text, bool done) {
+  if (text.size() <= kMaxText) return;
+  const std::size_t characters = done ? detail::characterCount(text) : text.size();
   if (characters > (done ? kMaxText : 4 * kMaxText)) fail(1489, "result of string concatenation is too long");
 }
 
@@ -211,8 +210,9 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     thread_local std::string out;
     out.clear();
     std::string scratch;
+    Core& core = coreOf(ctx);
     for (int i = 0; i < argc; ++i) {
-      out += textView(coreOf(ctx), argv[i], scratch);
+      out += textView(core, argv[i], scratch);
       checkBuiltText(out, false);
     }
     checkBuiltText(out, true);

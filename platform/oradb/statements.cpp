@@ -133,7 +133,7 @@ namespace {
 struct ForeignKeyFailure {};
 
 // A query or DML statement running on a prepared SQLite statement.
-class SqlStatement : public Statement {
+class SqlStatement final : public Statement {
  public:
   SqlStatement(std::shared_ptr<Core> core, std::shared_ptr<CachedStatement> entry, sqlite3_stmt* stmt, bool native)
       : core_(std::move(core)), entry_(std::move(entry)), stmt_(stmt), native_(native),
@@ -410,7 +410,7 @@ class SqlStatement : public Statement {
 };
 
 // A statement the session runs itself: DDL, GRANT, SET ROLE, a PL/SQL block.
-class CommandStatement : public Statement {
+class CommandStatement final : public Statement {
  public:
   CommandStatement(std::vector<std::string> parameters, CommandBody body)
       : parameters_(std::move(parameters)), body_(std::move(body)) {}
