@@ -124,6 +124,9 @@ class DateMask {
   std::string format(double julianDay, const Language& language, const Fraction* fraction = nullptr) const;
   // As format, appending the text to `out`.
   void formatTo(std::string& out, double julianDay, const Language& language, const Fraction* fraction = nullptr) const;
+  // True when the mask writes no names: its text is the same in every
+  // language.
+  bool writesDigitsOnly() const { return fixedDigits_; }
 
  private:
   // A mask of numbers of fixed width (YYYY, RRRR, MM, DD, HH24, MI, SS)

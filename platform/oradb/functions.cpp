@@ -122,6 +122,17 @@ void resultText(sqlite3_context* ctx, std::string_view text) {
   }
 }
 
+// A number result already kept to 15 significant digits: an integer when
+// it is one.
+void resultKeptNumber(sqlite3_context* ctx, double value) {
+  std::int64_t integer = 0;
+  if (numbers::asInteger(value, integer)) {
+    sqlite3_result_int64(ctx, integer);
+  } else {
+    sqlite3_result_double(ctx, value);
+  }
+}
+
 // A number result: kept to 15 significant digits first, so that a value
 // the binary noise of a double kept off an integer is delivered as one.
 void resultNumber(sqlite3_context* ctx, double value) {
@@ -129,12 +140,7 @@ void resultNumber(sqlite3_context* ctx, double value) {
   const double kept = std::fabs(value) < 1e-130 ? 0.0 : numbers::snap(value);
   // Keeping 15 digits may round away fraction digits, never integer ones.
   if (std::fabs(value) >= 1e15 && kept != value) detail::unsupported("numbers of more than 15 significant digits");
-  std::int64_t integer = 0;
-  if (numbers::asInteger(kept, integer)) {
-    sqlite3_result_int64(ctx, integer);
-  } else {
-    sqlite3_result_double(ctx, kept);
-  }
+  resultKeptNumber(ctx, kept);
 }
 
 // A date result: whole seconds, inside Oracle's range of dates. Not through
@@ -540,17 +546,22 @@ std::pair<char, char> numericCharactersOf(Core& core, int argc, sqlite3_value** 
 // once per statement).
 // The text is written into a buffer the thread reuses: valid until the
 // next call.
-std::string_view formattedDate(sqlite3_context* ctx, Core& core, double day, sqlite3_value* mask,
-                               const dates::Language& language) {
+std::string_view formattedDate(sqlite3_context* ctx, Core& core, double day, int argc, sqlite3_value** argv) {
   constexpr int kMaskArgument = 1;
   thread_local std::string text;
   text.clear();
+  // The language of the names the mask writes: a mask of digits alone needs
+  // none (an NLS parameter given is still read, and checked).
+  auto language = [&](const dates::DateMask& mask) -> const dates::Language& {
+    return mask.writesDigitsOnly() && argc <= 2 ? dates::american() : languageOf(core, argc, argv, 2);
+  };
   if (auto* kept = static_cast<const dates::DateMask*>(sqlite3_get_auxdata(ctx, kMaskArgument))) {
-    kept->formatTo(text, day, language);
+    kept->formatTo(text, day, language(*kept));
     return text;
   }
-  auto compiled = std::make_unique<dates::DateMask>(textOf(core, mask));
-  compiled->formatTo(text, day, language);
+  dates::checked(day);  // a date out of range is that error, whatever the mask
+  auto compiled = std::make_unique<dates::DateMask>(textOf(core, argv[kMaskArgument]));
+  compiled->formatTo(text, day, language(*compiled));
   sqlite3_set_auxdata(ctx, kMaskArgument, compiled.release(), [](void* p) { delete static_cast<dates::DateMask*>(p); });
   return text;
 }
@@ -562,8 +573,7 @@ void toCharDateFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     Core& core = coreOf(ctx);
     const double day = numberOf(core, argv[0]);
     if (argc == 1) return resultText(ctx, dates::format(day, core.nls.dateFormat, sessionLanguage(core)));
-    dates::checked(day);  // a date out of range is that error, whatever the mask
-    resultText(ctx, formattedDate(ctx, core, day, argv[1], languageOf(core, argc, argv, 2)));
+    resultText(ctx, formattedDate(ctx, core, day, argc, argv));
   });
 }
 
@@ -634,6 +644,7 @@ void truncRoundFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const long long places = argc > 1 ? std::clamp(integerOf(core, argv[1]), -400LL, 400LL) : 0;
     if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && places >= 0) return sqlite3_result_value(ctx, argv[0]);
     const double v = numberOf(core, argv[0]);
+    if (double r = 0.0; numbers::shortened(v, places, Round, r)) return resultKeptNumber(ctx, r);
     resultNumber(ctx, Round ? numbers::round(v, places) : numbers::truncate(v, places));
   });
 }
@@ -800,6 +811,11 @@ void arithmeticFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const double a = numberOf(core, argv[0]);
     const double b = numberOf(core, argv[1]);
     if (Op == '/' && b == 0.0) fail(1476, "divisor is equal to zero");
+    double exact = 0.0;
+    if ((Op == '*' && numbers::shortProduct(a, b, exact)) ||
+        ((Op == '+' || Op == '-') && numbers::shortSum(a, Op == '-' ? -b : b, exact))) {
+      return resultKeptNumber(ctx, exact);
+    }
     // A date difference holds its seconds beyond 15 digits (see
     // ora_date_diff): computed on the doubles, hours, minutes and seconds
     // between dates multiply back whole.

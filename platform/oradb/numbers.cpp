@@ -164,12 +164,8 @@ double snap(double value) {
   return compose(decompose(value));
 }
 
-namespace {
-
-// TRUNC and ROUND of a decimal of at most 15 digits and 15 places to
-// `places` >= 0 places, on its integer mantissa: the digits the general
-// path keeps, and the same double (one correctly rounded division of the
-// kept mantissa). False for other values.
+// On the integer mantissa: the digits the general path keeps, and the same
+// double (one correctly rounded division of the kept mantissa).
 bool shortened(double value, long long places, bool round, double& out) {
   std::int64_t mantissa = 0;
   int scale = 0;
@@ -186,8 +182,6 @@ bool shortened(double value, long long places, bool round, double& out) {
   out = fromSmall(mantissa < 0 ? -magnitude : magnitude, static_cast<int>(places));
   return true;
 }
-
-}  // namespace
 
 double truncate(double value, long long places) {
   double out = 0.0;
@@ -266,11 +260,7 @@ double kept(Scaled s) {
 
 }  // namespace
 
-namespace {
-
-// a + b of two short decimals, exact with integers when the sum has at
-// most 15 digits; false otherwise.
-bool smallSum(double a, double b, double& out) {
+bool shortSum(double a, double b, double& out) {
   std::int64_t x = 0, y = 0;
   int px = 0, py = 0;
   if (!small(a, x, px) || !small(b, y, py)) return false;
@@ -286,10 +276,8 @@ bool smallSum(double a, double b, double& out) {
   return true;
 }
 
-}  // namespace
-
 double add(double a, double b) {
-  if (double r = 0; smallSum(a, b, r)) return r;
+  if (double r = 0; shortSum(a, b, r)) return r;
   Scaled x = scaled(a);
   Scaled y = scaled(b);
   align(x, y);
@@ -298,15 +286,19 @@ double add(double a, double b) {
   return kept(r);
 }
 
-double multiply(double a, double b) {
-  // Two short decimals whose product has at most 15 digits and 22 places:
-  // exact with integers.
+bool shortProduct(double a, double b, double& out) {
   std::int64_t mx = 0, my = 0, product = 0;
   int px = 0, py = 0;
   if (small(a, mx, px) && small(b, my, py) && px + py <= 22 && !__builtin_mul_overflow(mx, my, &product) &&
       product > -1000000000000000LL && product < 1000000000000000LL) {
-    return fromSmall(product, px + py);
+    out = fromSmall(product, px + py);
+    return true;
   }
+  return false;
+}
+
+double multiply(double a, double b) {
+  if (double r = 0; shortProduct(a, b, r)) return r;
   const Scaled x = scaled(a);
   const Scaled y = scaled(b);
   Scaled r{0, x.exponent + y.exponent};

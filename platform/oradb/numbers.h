@@ -38,6 +38,10 @@ double snap(double value);
 // from zero.
 double truncate(double value, long long places);
 double round(double value, long long places);
+// The same for a decimal of at most 15 digits and 15 places and places >=
+// 0: its digits cut or rounded, already what keeping 15 significant digits
+// gives. False for other values.
+bool shortened(double value, long long places, bool round, double& out);
 
 // a + b, a - b and a * b computed on the decimal digits and rounded to 15
 // significant digits. Throws ORA-03001 when that would change a digit of
@@ -45,6 +49,12 @@ double round(double value, long long places);
 // holds exactly): the engine refuses what it cannot keep.
 double add(double a, double b);
 double multiply(double a, double b);
+// The same for decimals of at most 15 digits and 15 places whose sum or
+// product has at most 15 digits (and 22 places): exact, already what
+// keeping 15 significant digits gives. False for other operands, which
+// take add() and multiply().
+bool shortSum(double a, double b, double& out);
+bool shortProduct(double a, double b, double& out);
 // a + b, a - b or a * b ('+', '-', '*') of integers whose result leaves 64
 // bits, kept or refused as above.
 double wideIntegers(long long a, long long b, char op);

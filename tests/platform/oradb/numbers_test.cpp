@@ -43,6 +43,25 @@ TEST(ShortDecimals, TruncAndRoundGiveWhatTheirDigitsGive) {
   }
 }
 
+// Their results go out without being kept to 15 digits again: they must
+// already be what keeping gives.
+TEST(ShortDecimals, SumsProductsAndRoundingsAreAlreadyKept) {
+  std::mt19937_64 random(1213);
+  const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  auto shortDecimal = [&] {
+    const auto mantissa = static_cast<std::int64_t>(random() % 100000000) - 50000000;
+    return static_cast<double>(mantissa) / powers[random() % 8];
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const double a = shortDecimal();
+    const double b = shortDecimal();
+    double r = 0.0;
+    if (shortProduct(a, b, r)) ASSERT_EQ(bitsOf(snap(r)), bitsOf(r)) << a << " * " << b;
+    if (shortSum(a, b, r)) ASSERT_EQ(bitsOf(snap(r)), bitsOf(r)) << a << " + " << b;
+    if (shortened(a, i % 5, i % 2 == 0, r)) ASSERT_EQ(bitsOf(snap(r)), bitsOf(r)) << a << " to " << i % 5;
+  }
+}
+
 TEST(ShortDecimals, TruncAndRoundAsOracleDocumentsThem) {
   EXPECT_EQ(truncate(15.79, 1), 15.7);
   EXPECT_EQ(round(15.193, 1), 15.2);
