@@ -5,6 +5,7 @@
 // letter, arithmetic is kept to 15 significant digits.
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -80,12 +81,18 @@ std::string textOf(Core& core, sqlite3_value* v) {
 // The text of a value without a copy when it is text already (valid until
 // the value changes); other values are written into `scratch`.
 std::string_view textView(Core& core, sqlite3_value* v, std::string& scratch) {
-  if (sqlite3_value_type(v) == SQLITE_TEXT) {
-    const unsigned char* t = sqlite3_value_text(v);
-    return {reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))};
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_TEXT: {
+      const unsigned char* t = sqlite3_value_text(v);
+      return {reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))};
+    }
+    case SQLITE_INTEGER: {
+      char digits[24];
+      scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v)).ptr);
+      return scratch;
+    }
+    default: scratch = textOf(core, v); return scratch;
   }
-  scratch = textOf(core, v);
-  return scratch;
 }
 
 double numberOf(Core& core, sqlite3_value* v) {
