@@ -40,7 +40,11 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
   }
 }
 
-ValueView columnView(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal, std::string& scratch) {
+namespace {
+
+// columnView's body, inlined into the statements' reading of their rows.
+[[gnu::always_inline]] inline ValueView viewColumn(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal,
+                                                   std::string& scratch) {
   const ValueType type = column.type;
   ValueView v;
   const int storage = sqlite3_column_type(stmt, i);
@@ -110,6 +114,12 @@ ValueView columnView(sqlite3_stmt* stmt, int i, const ResultColumn& column, char
       return text(stored());
   }
   return v;
+}
+
+}  // namespace
+
+ValueView columnView(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal, std::string& scratch) {
+  return viewColumn(stmt, i, column, decimal, scratch);
 }
 
 Value columnValue(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal) {
@@ -334,7 +344,7 @@ class SqlStatement final : public Statement {
       return {v.kind, v.integer, v.real, v.text};
     }
     if (!onRow_) return {};
-    return columnView(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)],
+    return viewColumn(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)],
                       core_->nls.decimalCharacter, scratch_);
   }
 
