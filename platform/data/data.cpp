@@ -357,13 +357,15 @@ void Query::fetchRow() {
   delivered_ = false;
 }
 
+void DriverCursor::row(std::vector<DriverValue>& out) const {
+  out.resize(columns().size());
+  for (std::size_t i = 0; i < out.size(); ++i) value(static_cast<int>(i), out[i]);
+}
+
 void Query::deliverRow() const {
   if (delivered_) return;
-  DriverValue v;
-  for (std::size_t i = 0; i < defs_.size(); ++i) {
-    cursor_->value(static_cast<int>(i), v);
-    row_[i] = deliver(columns_[i], defs_[i].kind, v);
-  }
+  cursor_->row(driverRow_);
+  for (std::size_t i = 0; i < defs_.size(); ++i) row_[i] = deliver(columns_[i], defs_[i].kind, driverRow_[i]);
   delivered_ = true;
 }
 
@@ -375,11 +377,10 @@ void Query::appendRowText(std::string& line, char separator) const {
     }
     return;
   }
-  DriverValue v;
+  cursor_->row(driverRow_);
   for (std::size_t i = 0; i < defs_.size(); ++i) {
     if (i > 0) line += separator;
-    cursor_->value(static_cast<int>(i), v);
-    appendDeliveredText(line, columns_[i], defs_[i].kind, v);
+    appendDeliveredText(line, columns_[i], defs_[i].kind, driverRow_[i]);
   }
 }
 

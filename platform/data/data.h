@@ -68,6 +68,9 @@ class DriverCursor {
   virtual bool next() = 0;
   virtual const std::vector<ColumnDescription>& columns() const = 0;
   virtual void value(int index, DriverValue& out) const = 0;
+  // The current row's values, one per column (texts valid until the cursor
+  // moves); value() for each unless the driver reads a row at once.
+  virtual void row(std::vector<DriverValue>& out) const;
 };
 
 class DriverSession {
@@ -254,6 +257,7 @@ class Query {
   std::vector<FieldDef> defs_;
   // The current row's values, delivered when a field is first asked for.
   mutable std::vector<rtl::Value> row_;
+  mutable std::vector<DriverValue> driverRow_;  // the cursor's row as read
   mutable bool delivered_ = false;
   bool active_ = false;
   bool eof_ = true;

@@ -45,8 +45,16 @@ class OraCursor final : public DriverCursor {
   bool next() override { return statement_->next(); }
   const std::vector<ColumnDescription>& columns() const override { return columns_; }
 
-  void value(int index, DriverValue& out) const override {
-    const oradb::ValueView v = statement_->view(index);
+  void value(int index, DriverValue& out) const override { convert(statement_->view(index), out); }
+
+  void row(std::vector<DriverValue>& out) const override {
+    statement_->viewRow(views_);
+    out.resize(views_.size());
+    for (std::size_t i = 0; i < views_.size(); ++i) convert(views_[i], out[i]);
+  }
+
+ private:
+  static void convert(const oradb::ValueView& v, DriverValue& out) {
     switch (v.kind) {
       case oradb::Value::Kind::Null: out.kind = DriverValue::Kind::Null; break;
       case oradb::Value::Kind::Integer:
@@ -73,9 +81,9 @@ class OraCursor final : public DriverCursor {
     }
   }
 
- private:
   std::unique_ptr<oradb::Statement> statement_;
   std::vector<ColumnDescription> columns_;
+  mutable std::vector<oradb::ValueView> views_;  // the statement's row as read
 };
 
 class OraSession : public DriverSession {

@@ -209,6 +209,9 @@ class Statement {
   virtual Value value(int index) const = 0;
   // The same value without a copy of its text (see ValueView).
   virtual ValueView view(int index) const = 0;
+  // The current row's values so, one per column: every text stays valid
+  // until the statement moves to another row.
+  virtual void viewRow(std::vector<ValueView>& out) const = 0;
   // Rows changed by the last DML execution.
   virtual std::int64_t rowsAffected() const = 0;
 };

@@ -336,6 +336,22 @@ class SqlStatement final : public Statement {
     return current(index);
   }
 
+  void viewRow(std::vector<ValueView>& out) const override {
+    const std::size_t count = columns_.size();
+    out.resize(count);
+    if (buffered_ || !onRow_) {
+      for (std::size_t i = 0; i < count; ++i) out[i] = view(static_cast<int>(i));
+      return;
+    }
+    // Each column a text of its own for the numbers it delivers as text.
+    rowScratch_.resize(count);
+    const std::vector<ResultColumn>& columns = entry_->translation.columns;
+    const char decimal = core_->nls.decimalCharacter;
+    for (std::size_t i = 0; i < count; ++i) {
+      out[i] = viewColumn(stmt_, static_cast<int>(i), columns[i], decimal, rowScratch_[i]);
+    }
+  }
+
   ValueView view(int index) const override {
     if (index < 0 || index >= columnCount()) throw oraError(1007, "variable not in select list");
     if (buffered_) {
@@ -417,6 +433,7 @@ class SqlStatement final : public Statement {
   long rowIndex_ = -1;
   std::int64_t changes_ = 0;
   mutable std::string scratch_;  // the text of a number a view delivers as text
+  mutable std::vector<std::string> rowScratch_;  // the same per column, for viewRow
 };
 
 // A statement the session runs itself: DDL, GRANT, SET ROLE, a PL/SQL block.
@@ -443,6 +460,7 @@ class CommandStatement final : public Statement {
   const ColumnInfo& column(int) const override { throw oraError(1007, "variable not in select list"); }
   Value value(int) const override { throw oraError(1007, "variable not in select list"); }
   ValueView view(int) const override { throw oraError(1007, "variable not in select list"); }
+  void viewRow(std::vector<ValueView>& out) const override { out.clear(); }
   std::int64_t rowsAffected() const override { return 0; }
 
  private:

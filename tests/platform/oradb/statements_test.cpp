@@ -264,6 +264,20 @@ TEST_F(Statements, RoutinesKeepTheirNativeStatementsOnlyForTheCall) {
   EXPECT_EQ(rows("select app.name_of(id) from s.t order by id"), (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// A row viewed at once: each column's text, numbers delivered as text
+// included, stays as it was read while the others are read.
+TEST_F(Statements, ARowViewedAtOnceKeepsEachColumnsText) {
+  auto query = owner_->prepare("select interval '1' day, interval '2' hour, 7 from dual");
+  query->execute();
+  ASSERT_TRUE(query->next());
+  std::vector<ValueView> row;
+  query->viewRow(row);
+  ASSERT_EQ(row.size(), 3u);
+  EXPECT_EQ(row[0].text, "+01 00:00:00.000000");
+  EXPECT_EQ(row[1].text, "+00 02:00:00.000000");
+  EXPECT_EQ(row[2].integer, 7);
+}
+
 // Past its last row a query stays at its end, however often it is asked
 // for the next row; it starts over only when executed again.
 TEST_F(Statements, AQueryStaysAtItsEndUntilExecutedAgain) {
