@@ -28,24 +28,6 @@ void setDigits(Decimal& d, std::uint64_t magnitude) {
   while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
 
-// A value as an integer mantissa of at most 15 digits over 10^places, with
-// at most 15 places, found without text: such a decimal is the only one of
-// 15 significant digits that reads back as the value, so it is what
-// rounding the value to 15 digits gives. False for other values, which take
-// the general path.
-bool small(double value, std::int64_t& mantissa, int& places) {
-  const double magnitude = std::fabs(value);
-  for (places = 0; places <= 15; ++places) {
-    const double m = std::nearbyint(magnitude * kPowersOfTen[places]);
-    if (m >= 1e15) return false;
-    if (m / kPowersOfTen[places] == magnitude) {
-      mantissa = static_cast<std::int64_t>(value < 0 ? -m : m);
-      return true;
-    }
-  }
-  return false;
-}
-
 // mantissa / 10^places for a mantissa below 10^15 in magnitude: one
 // correctly rounded division, the double nearest the decimal, as compose()
 // gives it.
@@ -67,7 +49,7 @@ Decimal decompose(double value) {
   }
   std::int64_t mantissa = 0;
   int places = 0;
-  if (small(magnitude, mantissa, places)) {
+  if (rtl::numtext::shortDecimal(magnitude, mantissa, places)) {
     setDigits(d, static_cast<std::uint64_t>(mantissa));
     d.exponent -= places;
     return d;
@@ -160,7 +142,7 @@ double snap(double value) {
   if (std::fabs(value) < kExactIntegers && value == std::trunc(value)) return value;
   std::int64_t mantissa = 0;
   int places = 0;
-  if (small(value, mantissa, places)) return value;
+  if (rtl::numtext::shortDecimal(value, mantissa, places)) return value;
   return compose(decompose(value));
 }
 
@@ -169,7 +151,7 @@ double snap(double value) {
 bool shortened(double value, long long places, bool round, double& out) {
   std::int64_t mantissa = 0;
   int scale = 0;
-  if (places < 0 || value == 0.0 || !small(value, mantissa, scale)) return false;
+  if (places < 0 || value == 0.0 || !rtl::numtext::shortDecimal(value, mantissa, scale)) return false;
   if (places >= scale) {
     out = value;
     return true;
@@ -263,7 +245,7 @@ double kept(Scaled s) {
 bool shortSum(double a, double b, double& out) {
   std::int64_t x = 0, y = 0;
   int px = 0, py = 0;
-  if (!small(a, x, px) || !small(b, y, py)) return false;
+  if (!rtl::numtext::shortDecimal(a, x, px) || !rtl::numtext::shortDecimal(b, y, py)) return false;
   const int places = std::max(px, py);
   // Both below 10^15 and at most 15 places apart: no overflow in 64 bits.
   if (__builtin_mul_overflow(x, static_cast<std::int64_t>(kPowersOfTen[places - px]), &x) ||
@@ -289,7 +271,7 @@ double add(double a, double b) {
 bool shortProduct(double a, double b, double& out) {
   std::int64_t mx = 0, my = 0, product = 0;
   int px = 0, py = 0;
-  if (small(a, mx, px) && small(b, my, py) && px + py <= 22 && !__builtin_mul_overflow(mx, my, &product) &&
+  if (rtl::numtext::shortDecimal(a, mx, px) && rtl::numtext::shortDecimal(b, my, py) && px + py <= 22 && !__builtin_mul_overflow(mx, my, &product) &&
       product > -1000000000000000LL && product < 1000000000000000LL) {
     out = fromSmall(product, px + py);
     return true;

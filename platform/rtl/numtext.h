@@ -9,6 +9,8 @@
 // regional settings (regional.h) are the one locale-aware number text.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,5 +31,25 @@ std::string scientific(double value, int places);
 // The shortest general form with at most `significant` digits: plain
 // notation for moderate exponents, scientific otherwise; no trailing zeros.
 std::string general(double value, int significant);
+
+// A value as an integer mantissa of at most 15 digits over 10^places, with
+// at most 15 places, the fewest places that give the value back: such a
+// decimal is the only one of 15 significant digits that reads back as the
+// value, so it is what rounding the value to 15 digits gives. False for
+// other values (and for infinities and NaN).
+inline bool shortDecimal(double value, std::int64_t& mantissa, int& places) {
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const double magnitude = std::fabs(value);
+  for (places = 0; places <= 15; ++places) {
+    const double m = std::nearbyint(magnitude * kPowersOfTen[places]);
+    if (!(m < 1e15)) return false;
+    if (m / kPowersOfTen[places] == magnitude) {
+      mantissa = static_cast<std::int64_t>(value < 0 ? -m : m);
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace rtl::numtext

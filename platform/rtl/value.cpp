@@ -1,6 +1,9 @@
 #include "platform/rtl/value.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/rtl/exceptions.h"
@@ -45,6 +48,31 @@ std::string wideDecimalText(const std::string& digits) {
   return out;
 }
 
+// mantissa / 10^places written out: the integer digits (at least "0"), the
+// separator and the places, trailing zeros dropped.
+std::string decimalText(std::int64_t mantissa, int places, char separator) {
+  char buffer[24];
+  const char* const begin = buffer;
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, mantissa < 0 ? -mantissa : mantissa).ptr;
+  while (places > 0 && end[-1] == '0') {
+    --end;
+    --places;
+  }
+  const auto digits = static_cast<std::size_t>(end - begin);
+  const auto fraction = static_cast<std::size_t>(places);
+  std::string out = mantissa < 0 ? "-" : "";
+  if (digits > fraction) {
+    out.append(begin, digits - fraction);
+  } else {
+    out += '0';
+  }
+  if (fraction == 0) return out;
+  out += separator;
+  if (digits < fraction) out.append(fraction - digits, '0');
+  out.append(end - std::min(digits, fraction), end);
+  return out;
+}
+
 }  // namespace
 
 std::string formatDouble(double value) {
@@ -54,6 +82,14 @@ std::string formatDouble(double value) {
   // Integral values below 1E15 are their plain digits (the common case:
   // scaled quantities, cents, codes).
   if (std::fabs(value) < 1e15 && value == std::trunc(value)) return std::to_string(static_cast<long long>(value));
+  // A decimal of at most 15 digits (most amounts) written in plain notation:
+  // its digits straight from its mantissa, the same text as its 15
+  // significant digits below.
+  std::int64_t mantissa = 0;
+  int places = 0;
+  if (std::fabs(value) >= 1e-5 && numtext::shortDecimal(value, mantissa, places)) {
+    return decimalText(mantissa, places, regional().decimalSeparator);
+  }
 
   // 15 significant digits: d.dddddddddddddde±x
   const std::string text = numtext::scientific(value, 14);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <charconv>
+#include <random>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/regional.h"
@@ -43,6 +47,31 @@ TEST_F(ValueText, DoublesInTheGeneralForm) {
     EXPECT_EQ(rtl::valueText(rtl::Value::real64(value)), expected) << value;
   useDecimal('.');
   EXPECT_EQ(rtl::valueText(rtl::Value::real64(1234.5)), "1234.5");
+}
+
+// Decimals of at most 15 digits, the amounts of every export, are written
+// from their digits: the same text as their 15 significant digits give,
+// which the general form of 15 digits writes too from 0.0001 up.
+TEST_F(ValueText, ShortDecimalsAsTheirFifteenDigits) {
+  useDecimal(',');
+  const std::pair<double, const char*> cases[] = {
+      {0.00001234, "0,00001234"}, {-0.5, "-0,5"}, {100.25, "100,25"}, {99999999999999.9, "99999999999999,9"},
+  };
+  for (const auto& [value, expected] : cases)
+    EXPECT_EQ(rtl::valueText(rtl::Value::real64(value)), expected) << value;
+  std::mt19937_64 random(42);
+  const double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  for (int i = 0; i < 100000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    const auto mantissa = static_cast<long long>(random() % static_cast<std::uint64_t>(powers[digits]));
+    const double value = (i % 2 == 0 ? 1 : -1) * static_cast<double>(mantissa) / powers[random() % 16];
+    if (std::fabs(value) < 1e-4) continue;
+    char expected[64];
+    std::string text(expected, std::to_chars(expected, expected + sizeof expected, value, std::chars_format::general, 15).ptr);
+    for (char& c : text)
+      if (c == '.') c = ',';
+    ASSERT_EQ(rtl::valueText(rtl::Value::real64(value)), text) << "mantissa " << mantissa;
+  }
 }
 
 TEST_F(ValueText, EveryKind) {
