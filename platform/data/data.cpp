@@ -380,7 +380,14 @@ void Query::appendRowText(std::string& line, char separator) const {
   cursor_->row(driverRow_);
   for (std::size_t i = 0; i < defs_.size(); ++i) {
     if (i > 0) line += separator;
-    appendDeliveredText(line, columns_[i], defs_[i].kind, driverRow_[i]);
+    const DriverValue& v = driverRow_[i];
+    // Text as it is, the most common value, without a call.
+    if (v.kind == DriverValue::Kind::Text && defs_[i].kind == rtl::ValueKind::Text &&
+        columns_[i].kind != SourceKind::FixedString) {
+      line += v.text;
+      continue;
+    }
+    appendDeliveredText(line, columns_[i], defs_[i].kind, v);
   }
 }
 

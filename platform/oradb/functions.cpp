@@ -80,7 +80,7 @@ std::string textOf(Core& core, sqlite3_value* v) {
 
 // The text of a value without a copy when it is text already (valid until
 // the value changes); other values are written into `scratch`.
-std::string_view textView(Core& core, sqlite3_value* v, std::string& scratch) {
+[[gnu::always_inline]] inline std::string_view textView(Core& core, sqlite3_value* v, std::string& scratch) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_TEXT: {
       const unsigned char* t = sqlite3_value_text(v);
