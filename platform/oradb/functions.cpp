@@ -54,7 +54,7 @@ void guarded(sqlite3_context* ctx, Body&& body) {
 }
 
 bool isNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
-bool anyNull(int argc, sqlite3_value** argv) {
+[[gnu::always_inline]] inline bool anyNull(int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i) {
     if (isNull(argv[i])) return true;
   }
@@ -95,7 +95,7 @@ std::string textOf(Core& core, sqlite3_value* v) {
   }
 }
 
-double numberOf(Core& core, sqlite3_value* v) {
+[[gnu::always_inline]] inline double numberOf(Core& core, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return static_cast<double>(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return sqlite3_value_double(v);
@@ -121,7 +121,7 @@ long long integerOf(Core& core, sqlite3_value* v) {
 constexpr std::size_t kMaxText = 4000;
 
 
-void resultText(sqlite3_context* ctx, std::string_view text) {
+[[gnu::always_inline]] inline void resultText(sqlite3_context* ctx, std::string_view text) {
   if (text.empty()) {
     sqlite3_result_null(ctx);
   } else {
