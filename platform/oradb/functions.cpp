@@ -2051,7 +2051,7 @@ void setArgument(Value& out, sqlite3_value* v) {
 }
 
 // True when `v` is the value setArgument made `held` from.
-bool sameArgument(const Value& held, sqlite3_value* v) {
+[[gnu::always_inline]] inline bool sameArgument(const Value& held, sqlite3_value* v) {
   switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return held.kind == Value::Kind::Integer && held.integer == sqlite3_value_int64(v);
     case SQLITE_FLOAT: {
@@ -2073,7 +2073,7 @@ void fillArguments(std::vector<Value>& args, int argc, sqlite3_value** argv) {
   for (int i = 0; i < argc; ++i) setArgument(args[static_cast<std::size_t>(i)], argv[i]);
 }
 
-bool sameArguments(const std::vector<Value>& held, int argc, sqlite3_value** argv) {
+[[gnu::always_inline]] inline bool sameArguments(const std::vector<Value>& held, int argc, sqlite3_value** argv) {
   if (held.size() != static_cast<std::size_t>(argc)) return false;
   for (int i = 0; i < argc; ++i) {
     if (!sameArgument(held[static_cast<std::size_t>(i)], argv[i])) return false;
