@@ -329,11 +329,17 @@ double fromCivil(const Civil& c) {
          (c.hour * 3600.0 + c.minute * 60.0 + c.second) / 86400.0;
 }
 
+namespace {
+
+// The range of dates, worked out once. Years count astronomically here:
+// year 0 is 1 BC, -4711 is 4712 BC.
+const double kFirstDay = fromCivil({-4711, 1, 1, 0, 0, 0});
+const double kPastLastSecond = fromCivil({9999, 12, 31, 23, 59, 59}) + 1.0 / 86400.0;
+
+}  // namespace
+
 double checked(double julianDay) {
-  // Years count astronomically here: year 0 is 1 BC, -4711 is 4712 BC.
-  static const double first = fromCivil({-4711, 1, 1, 0, 0, 0});
-  static const double last = fromCivil({9999, 12, 31, 23, 59, 59});
-  if (!(julianDay >= first && julianDay < last + 1.0 / 86400.0)) outOfRange();
+  if (!(julianDay >= kFirstDay && julianDay < kPastLastSecond)) outOfRange();
   return julianDay;
 }
 
