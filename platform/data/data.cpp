@@ -206,14 +206,21 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const D
   return rtl::Value::null();
 }
 
-void appendDeliveredText(std::string& out, const ColumnDescription& column, rtl::ValueKind kind,
-                         const DriverValue& v) {
+namespace {
+
+// Appends the text of the delivered value (rtl::appendValueText of
+// deliver()'s value) without making the value: text goes straight from the
+// driver's buffer to `out`. Inlined into the row writer's loop.
+[[gnu::always_inline]] inline void appendDeliveredText(std::string& out, const ColumnDescription& column,
+                                                       rtl::ValueKind kind, const DriverValue& v) {
   if (kind == rtl::ValueKind::Text && v.kind == DriverValue::Kind::Text) {
     out += column.kind == SourceKind::FixedString ? withoutTrailingBlanks(v.text) : v.text;
     return;
   }
   rtl::appendValueText(out, deliver(column, kind, v));
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 
@@ -380,14 +387,7 @@ void Query::appendRowText(std::string& line, char separator) const {
   cursor_->row(driverRow_);
   for (std::size_t i = 0; i < defs_.size(); ++i) {
     if (i > 0) line += separator;
-    const DriverValue& v = driverRow_[i];
-    // Text as it is, the most common value, without a call.
-    if (v.kind == DriverValue::Kind::Text && defs_[i].kind == rtl::ValueKind::Text &&
-        columns_[i].kind != SourceKind::FixedString) {
-      line += v.text;
-      continue;
-    }
-    appendDeliveredText(line, columns_[i], defs_[i].kind, v);
+    appendDeliveredText(line, columns_[i], defs_[i].kind, driverRow_[i]);
   }
 }
 

@@ -117,11 +117,6 @@ rtl::ValueKind deliveredKind(const ColumnDescription& column, const std::vector<
 // Converts a driver value to the delivered kind (fixed-length text loses
 // its trailing blanks).
 rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const DriverValue& driverValue);
-// Appends the text of the delivered value (rtl::appendValueText of
-// deliver()'s value) without making the value: text goes straight from the
-// driver's buffer to `out`.
-void appendDeliveredText(std::string& out, const ColumnDescription& column, rtl::ValueKind kind,
-                         const DriverValue& driverValue);
 
 class Connection {
  public:

@@ -42,8 +42,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
 
 namespace {
 
-// columnView's body, inlined into the statements' reading of their rows.
-[[gnu::always_inline]] inline ValueView viewColumn(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal,
+// A result column's value in place, delivered as its type says: text as
+// SQLite holds it, a number or an interval delivered as text written into
+// `scratch`. Inlined into the statements' reading of their rows.
+[[gnu::always_inline]] inline ValueView columnView(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal,
                                                    std::string& scratch) {
   const ValueType type = column.type;
   ValueView v;
@@ -117,10 +119,6 @@ namespace {
 }
 
 }  // namespace
-
-ValueView columnView(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal, std::string& scratch) {
-  return viewColumn(stmt, i, column, decimal, scratch);
-}
 
 Value columnValue(sqlite3_stmt* stmt, int i, const ResultColumn& column, char decimal) {
   std::string scratch;
@@ -348,7 +346,7 @@ class SqlStatement final : public Statement {
     const std::vector<ResultColumn>& columns = entry_->translation.columns;
     const char decimal = core_->nls.decimalCharacter;
     for (std::size_t i = 0; i < count; ++i) {
-      out[i] = viewColumn(stmt_, static_cast<int>(i), columns[i], decimal, rowScratch_[i]);
+      out[i] = columnView(stmt_, static_cast<int>(i), columns[i], decimal, rowScratch_[i]);
     }
   }
 
@@ -360,7 +358,7 @@ class SqlStatement final : public Statement {
       return {v.kind, v.integer, v.real, v.text};
     }
     if (!onRow_) return {};
-    return viewColumn(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)],
+    return columnView(stmt_, index, entry_->translation.columns[static_cast<std::size_t>(index)],
                       core_->nls.decimalCharacter, scratch_);
   }
 

@@ -15,11 +15,8 @@ namespace oradb {
 
 // Binds an engine value to a SQLite parameter; the empty text binds null.
 void bindValue(sqlite3_stmt* stmt, int index, const Value& value);
-// A result column's value in place, delivered as its type says: text as
-// SQLite holds it, a number or an interval delivered as text written into
-// `scratch`.
-ValueView columnView(sqlite3_stmt* stmt, int index, const ResultColumn& column, char decimal, std::string& scratch);
-// The same value copied.
+// A result column's value, delivered as its type says: text as SQLite
+// holds it, a number or an interval as text.
 Value columnValue(sqlite3_stmt* stmt, int index, const ResultColumn& column, char decimal);
 // The SQLite parameter name of a bind variable (":NAME").
 std::string bindKey(const std::string& name);
