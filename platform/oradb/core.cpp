@@ -376,16 +376,16 @@ Core::KeptNative& Core::keptNative(std::string_view sqliteSql) {
 
 std::unique_ptr<Statement> Core::nativeStatement(const std::string& sqliteSql) {
   const std::shared_ptr<CachedStatement> entry = native(sqliteSql);
-  sqlite3_stmt* stmt = nullptr;
-  if (entry->idle.empty()) {
-    stmt = prepareSqlite(sqliteSql);
-  } else {
-    stmt = entry->idle.back();
-    entry->idle.pop_back();
-  }
   // Not an owner of the core, which outlives every call and lets its kept
   // statements go first when it ends.
-  return makeSqlStatement(std::shared_ptr<Core>(std::shared_ptr<Core>(), this), entry, stmt, true);
+  return makeSqlStatement(std::shared_ptr<Core>(std::shared_ptr<Core>(), this), entry, take(*entry), true);
+}
+
+sqlite3_stmt* Core::take(CachedStatement& entry) {
+  if (entry.idle.empty()) return prepareSqlite(entry.translation.sql);
+  sqlite3_stmt* stmt = entry.idle.back();
+  entry.idle.pop_back();
+  return stmt;
 }
 
 RoutineCall::~RoutineCall() {

@@ -91,6 +91,8 @@ class Core : public Catalog {
   void remember(const std::string& sql, std::shared_ptr<CachedStatement> entry);
   sqlite3_stmt* prepareSqlite(const std::string& sql);
   void release(const std::shared_ptr<CachedStatement>& entry, sqlite3_stmt* stmt);
+  // One of the entry's idle SQLite statements, or a new one.
+  sqlite3_stmt* take(CachedStatement& entry);
   // The cached statement of native SQL, described from SQLite's own
   // statement (parameters by name, columns by declared type).
   std::shared_ptr<CachedStatement> native(const std::string& sqliteSql);

@@ -637,14 +637,7 @@ class SessionImpl : public Session {
 
  private:
   std::unique_ptr<Statement> sqlStatement(const std::shared_ptr<CachedStatement>& entry, bool native) {
-    sqlite3_stmt* stmt = nullptr;
-    if (!entry->idle.empty()) {
-      stmt = entry->idle.back();
-      entry->idle.pop_back();
-    } else {
-      stmt = core_->prepareSqlite(entry->translation.sql);
-    }
-    return makeSqlStatement(core_, entry, stmt, native);
+    return makeSqlStatement(core_, entry, core_->take(*entry), native);
   }
 
   // The SQL a translation runs as: its steps one after the other.
