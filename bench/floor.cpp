@@ -135,11 +135,15 @@ void chrFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   sqlite3_result_text(ctx, &c, 1, SQLITE_TRANSIENT);
 }
 
-// to_char(date, 'YYYYMMDD') of a chronological Julian day.
+// to_char(date, 'YYYYMMDD') of a chronological Julian day; the last day's
+// text is kept, as rows often share their day.
 void toCharDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  thread_local long long lastDay = -1;
+  thread_local char text[8];
   // Fliegel and Van Flandern's conversion of a Julian day number.
   const long long j = static_cast<long long>(std::floor(sqlite3_value_double(argv[0])));
+  if (j == lastDay) return sqlite3_result_text(ctx, text, sizeof text, SQLITE_TRANSIENT);
   long long l = j + 68569;
   const long long n = 4 * l / 146097;
   l -= (146097 * n + 3) / 4;
@@ -150,9 +154,9 @@ void toCharDateFn(sqlite3_context* ctx, int, sqlite3_value** argv) {
   l = k / 11;
   const long long month = k + 2 - 12 * l;
   const long long year = 100 * (n - 49) + i + l;
-  char text[8];
   long long digits = (year % 10000) * 10000 + month * 100 + day;
   for (int at = 7; at >= 0; --at, digits /= 10) text[at] = static_cast<char>('0' + digits % 10);
+  lastDay = j;
   sqlite3_result_text(ctx, text, sizeof text, SQLITE_TRANSIENT);
 }
 

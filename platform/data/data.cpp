@@ -1,5 +1,6 @@
 #include "platform/data/data.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -208,14 +209,32 @@ rtl::Value deliver(const ColumnDescription& column, rtl::ValueKind kind, const D
 
 namespace {
 
+// Integers below this are exact as doubles, and a double's text writes them
+// as their digits.
+constexpr std::int64_t kExactBelow = 1'000'000'000'000'000;
+
 // Appends the text of the delivered value (rtl::appendValueText of
 // deliver()'s value) without making the value: text goes straight from the
 // driver's buffer to `out`. Inlined into the row writer's loop.
 [[gnu::always_inline]] inline void appendDeliveredText(std::string& out, const ColumnDescription& column,
                                                        rtl::ValueKind kind, const DriverValue& v) {
-  if (kind == rtl::ValueKind::Text && v.kind == DriverValue::Kind::Text) {
-    out += column.kind == SourceKind::FixedString ? withoutTrailingBlanks(v.text) : v.text;
-    return;
+  switch (v.kind) {
+    case DriverValue::Kind::Null: return;  // null in every kind, and null has no text
+    case DriverValue::Kind::Text:
+      if (kind != rtl::ValueKind::Text) break;
+      out += column.kind == SourceKind::FixedString ? withoutTrailingBlanks(v.text) : v.text;
+      return;
+    case DriverValue::Kind::Integer:
+      // Delivered as a double (a NUMBER, or a column the driver could not
+      // describe), an integer below 1E15 is exact and written as its digits.
+      if ((kind == rtl::ValueKind::Double || kind == rtl::ValueKind::Null) && v.integer < kExactBelow &&
+          v.integer > -kExactBelow) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.integer).ptr);
+        return;
+      }
+      break;
+    default: break;
   }
   rtl::appendValueText(out, deliver(column, kind, v));
 }

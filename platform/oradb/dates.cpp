@@ -433,8 +433,12 @@ DateMask::DateMask(const std::string& mask) : items_(compile(mask)) {
 }
 
 void DateMask::writeDigits(std::string& out, double julianDay) const {
+  if (julianDay == lastDay_) {
+    out.append(lastText_, lastSize_);
+    return;
+  }
   const Civil c = toCivil(julianDay);  // checks the range before any arithmetic
-  char buffer[64];
+  char* const buffer = lastText_;
   char* p = buffer;
   auto two = [&p](int n) {
     *p++ = static_cast<char>('0' + n / 10);
@@ -458,7 +462,9 @@ void DateMask::writeDigits(std::string& out, double julianDay) const {
       default: break;  // no other element makes a mask of fixed digits
     }
   }
-  out.append(buffer, static_cast<std::size_t>(p - buffer));
+  lastSize_ = static_cast<std::size_t>(p - buffer);
+  lastDay_ = julianDay;
+  out.append(buffer, lastSize_);
 }
 
 DateMask::~DateMask() = default;

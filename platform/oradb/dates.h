@@ -4,6 +4,7 @@
 // from text with Oracle's format masks.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,11 @@ class DateMask {
 
   std::vector<MaskItem> items_;
   bool fixedDigits_ = false;
+  // The day writeDigits wrote last and its text: a statement's rows often
+  // share their day, and its text is then copied, not worked out again.
+  mutable double lastDay_ = std::numeric_limits<double>::quiet_NaN();
+  mutable char lastText_[64];
+  mutable std::size_t lastSize_ = 0;
 };
 
 // TO_DATE(text, mask): throws Oracle's conversion errors (ORA-01861,

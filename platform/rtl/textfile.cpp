@@ -121,11 +121,18 @@ TextFileWriter::~TextFileWriter() {
 
 void TextFileWriter::endLine() {
   buffer_ += "\r\n";
-  if (buffer_.size() >= kWriteSize) flush();
+  if (buffer_.size() < kWriteSize) return;
+  const long long at = written_;
+  flush();
+  // The disk starts on this megabyte while the next one is made, so that
+  // commit()'s fsync waits for the last one only. A hint: the fsync still
+  // writes, and reports, whatever this leaves.
+  if (error_ == 0) ::sync_file_range(fd_, at, written_ - at, SYNC_FILE_RANGE_WRITE);
 }
 
 void TextFileWriter::flush() {
   if (error_ == 0 && !writeAll(fd_, buffer_)) error_ = errno;
+  written_ += static_cast<long long>(buffer_.size());
   buffer_.clear();
 }
 

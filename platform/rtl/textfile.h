@@ -37,7 +37,8 @@ class TextFileWriter {
   std::string temporary_;
   std::string buffer_;
   int fd_ = -1;
-  int error_ = 0;  // of the first write that failed
+  long long written_ = 0;  // bytes handed to the file so far
+  int error_ = 0;          // of the first write that failed
 };
 
 // Writes `lines` to `path` as one TextFileWriter does.

@@ -92,6 +92,12 @@ TEST_P(ValueKinds, ARowAsTextIsItsFieldsTextJoined) {
        "insert into varko.tipos values (1, -12, 123456789, -1234.5, 1.25, 12345678901234567, 0.5,"
        " to_date('05/03/2024 10:20:30','DD/MM/YYYY HH24:MI:SS'), 'ab', 'Operação')",
        "insert into varko.tipos (k) values (2)",
+       // Integers up to 15 digits are their digits; from 1E15 a double's text.
+       "insert into varko.tipos (k, n) values (3, 999999999999999)",
+       "insert into varko.tipos (k, n) values (4, -999999999999999)",
+       "insert into varko.tipos (k, n) values (5, 1000000000000000)",
+       "insert into varko.tipos (k, n) values (6, -1000000000000000)",
+       "insert into varko.tipos (k, n) values (7, 0)",
        "grant select on varko.tipos to VARKO_USER"});
   connect("1", GetParam() ? "DRIVER=OraDB;DBQ=" + db_ : "");
   data::Query q(&Global_Library->DBXConnection);
@@ -99,7 +105,12 @@ TEST_P(ValueKinds, ARowAsTextIsItsFieldsTextJoined) {
   q.open();
   const char* const expected[] = {"1;-12;123456789;-1234,5;1,25;12345678901234567;0,5;05/03/2024 10:20:30;ab;Operação;"
                                   "-1234,5;-12000000",
-                                  "2;;;;;;;;;;;"};
+                                  "2;;;;;;;;;;;",
+                                  "3;;;;;;999999999999999;;;;;",
+                                  "4;;;;;;-999999999999999;;;;;",
+                                  "5;;;;;;1E15;;;;;",
+                                  "6;;;;;;-1E15;;;;;",
+                                  "7;;;;;;0;;;;;"};
   for (const char* line : expected) {
     ASSERT_FALSE(q.eof());
     std::string text;

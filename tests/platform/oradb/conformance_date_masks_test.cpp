@@ -24,6 +24,13 @@ const Category kDateMasks[] = {
           "where to_char(d, 'YYYY-MM-DD HH24:MI:SS') <> to_char(d, 'FXYYYY-MM-DD HH24:MI:SS') "
           "or to_char(d, 'RRRRMMDD') <> to_char(d, 'FXRRRRMMDD')",
           "0"},
+         // Rows that repeat a day, or keep the day and change the second,
+         // each get their own moment's text.
+         {"select listagg(to_char(d, 'YYYYMMDD HH24MISS'), ',') within group (order by n) from ("
+          "select 1 n, date '2024-03-05' d from dual union all select 2, date '2024-03-05' from dual "
+          "union all select 3, date '2024-03-05' + 1/86400 from dual union all select 4, date '2024-03-06' from dual "
+          "union all select 5, date '2024-03-05' from dual)",
+          "20240305 000000,20240305 000000,20240305 000001,20240306 000000,20240305 000000"},
      }},
     {"DateMaskYear", '.', ',',
      {
