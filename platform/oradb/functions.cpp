@@ -8,6 +8,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <cwctype>
 #include <deque>
@@ -233,14 +234,21 @@ void concatFn(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   });
 }
 
+// The offset of the first byte from `from` on that is not ASCII (the size
+// when there is none), looking at eight bytes at a time.
+std::size_t asciiBytes(std::string_view s, std::size_t from) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  for (std::uint64_t word; from + sizeof word <= s.size(); from += sizeof word) {
+    std::memcpy(&word, s.data() + from, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (from < s.size() && static_cast<unsigned char>(s[from]) < 0x80) ++from;
+  return from;
+}
+
 // True when every byte is ASCII: a character is then one byte, and the
 // text functions work on the bytes as they are.
-bool isAscii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
+bool isAscii(std::string_view s) { return asciiBytes(s, 0) == s.size(); }
 
 // The byte length of the character that starts at s[i] when it is written
 // as UTF-8 writes it (no overlong or cut-short sequence); 0 otherwise, for
@@ -263,10 +271,11 @@ std::size_t utf8Length(std::string_view s, std::size_t i) {
 long long utf8Characters(std::string_view s) {
   long long characters = 0;
   for (std::size_t i = 0; i < s.size(); ++characters) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {  // ASCII, most of every text
-      ++i;
-      continue;
-    }
+    // ASCII, most of every text: a byte is a character.
+    const std::size_t ascii = asciiBytes(s, i);
+    characters += static_cast<long long>(ascii - i);
+    i = ascii;
+    if (i == s.size()) break;
     const std::size_t n = utf8Length(s, i);
     if (n == 0) return -1;
     i += n;

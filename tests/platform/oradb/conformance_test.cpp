@@ -335,6 +335,17 @@ const Category kCategories[] = {
          {"select next_day(date '2024-03-05' + 0.5, 'fri') from dual", "20240308 12:00:00"},
          {"select next_day(date '2024-03-05', 'xyz') from dual", "ORA-01846: not a valid day of the week"},
      }},
+    {"CharacterCounts", '.', ',',
+     {
+         // Characters, not bytes, wherever the first one beyond ASCII stands
+         // among runs of eight plain bytes.
+         {"select length('abcdefgç')||' '||length('abcdefghç')||' '||length('çabcdefghijklmnop')||' '||"
+          "length('abcdefghijklmnopç') from dual",
+          "8 9 17 17"},
+         {"select substr('abcdefghijklmnoçpq', 15, 3)||'|'||substr('abcdefghijklmnopqç', -2) from dual",
+          "oçp|qç"},
+         {"select instr('abcdefghijklmnopçq', 'q') from dual", "18"},
+     }},
     {"RegularExpressions", '.', ',',
      {
          {"select regexp_replace('500   Oracle     Parkway,    Redwood  Shores, CA', '( ){2,}', ' ') from dual",
