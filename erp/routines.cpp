@@ -100,7 +100,8 @@ std::string textArgument(const Value& v) {
 
 Value soNumero(RoutineContext&, const std::vector<Value>& args) {
   if (args[0].isNull()) return Value::null();
-  std::string digits = digitsOf(textArgument(args[0]));
+  // A text's digits are read in place.
+  std::string digits = args[0].kind == Value::Kind::Text ? digitsOf(args[0].text) : digitsOf(textArgument(args[0]));
   return digits.empty() ? Value::null() : Value::ofText(std::move(digits));
 }
 
@@ -132,10 +133,12 @@ void setEmpresa(RoutineContext& context, const std::vector<Value>& args) {
 
 }  // namespace
 
-std::string digitsOf(const std::string& text) {
-  std::string digits;
+std::string digitsOf(std::string_view text) {
+  std::string digits(text.size(), '\0');
+  std::size_t count = 0;
   for (char c : text)
-    if (c >= '0' && c <= '9') digits += c;
+    if (c >= '0' && c <= '9') digits[count++] = c;
+  digits.resize(count);
   return digits;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace erp {
@@ -27,6 +28,6 @@ const std::vector<std::string>& routineNames();
 
 // The digits of `text` in their order ("12.345.678/0001-90" gives
 // "12345678000190"); empty when there is none.
-std::string digitsOf(const std::string& text);
+std::string digitsOf(std::string_view text);
 
 }  // namespace erp

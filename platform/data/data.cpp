@@ -230,7 +230,8 @@ constexpr std::int64_t kExactBelow = 1'000'000'000'000'000;
       if ((kind == rtl::ValueKind::Double || kind == rtl::ValueKind::Null) && v.integer < kExactBelow &&
           v.integer > -kExactBelow) {
         char digits[24];
-        out.append(digits, std::to_chars(digits, digits + sizeof digits, v.integer).ptr);
+        const char* const end = std::to_chars(digits, digits + sizeof digits, v.integer).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
         return;
       }
       break;

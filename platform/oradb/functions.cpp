@@ -89,7 +89,8 @@ std::string textOf(Core& core, sqlite3_value* v) {
     }
     case SQLITE_INTEGER: {
       char digits[24];
-      scratch.assign(digits, std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v)).ptr);
+      const char* const end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v)).ptr;
+      scratch.assign(digits, static_cast<std::size_t>(end - digits));
       return scratch;
     }
     default: scratch = textOf(core, v); return scratch;

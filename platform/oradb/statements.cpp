@@ -70,7 +70,7 @@ namespace {
       if (storage == SQLITE_INTEGER) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, i)).ptr;
-        scratch.assign(digits, end);
+        scratch.assign(digits, static_cast<std::size_t>(end - digits));
         return text(scratch);
       }
       if (storage == SQLITE_FLOAT) {
