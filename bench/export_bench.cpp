@@ -19,10 +19,12 @@
 //                                 runs them (look for SCAN of a large table
 //                                 inside a loop)
 //
-// Prints "name: value" lines: seconds; for the export the lines, bytes and
-// largest file of the files this run wrote, and the peak RSS; for query and
-// floor the rows and a digest of every value, equal when both read the same
-// values.
+// Prints "name: value" lines: seconds, and the user and system CPU seconds
+// of the same part; for the export the lines, bytes and largest file of the
+// files this run wrote, and the peak RSS; for query and floor the rows and a
+// digest of every value, equal when both read the same values. The export
+// first removes the files of the company folders, as a day's run writes new
+// files (named by its day) rather than replacing an earlier run's.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -54,6 +56,14 @@ std::string joined(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
+}
+
+// The process's user and system CPU seconds so far.
+std::pair<double, double> cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 double peakRssMiB() {
@@ -268,22 +278,34 @@ int main(int argc, char** argv) {
 
   const Period period = exportedPeriod(db, days);
   if (mode == "export" || mode == "export-odbc") {
+    // A day's run writes files named by its day, new ones: the files an
+    // earlier measurement wrote for the same days go first, untimed, so that
+    // the run does not time replacing (and freeing) them.
+    for (const auto& [path, time] : companyFiles(db)) fs::remove(path);
     const FileTimes before = companyFiles(db);
+    const auto [user0, system0] = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     runExport(db, period, mode == "export-odbc");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto [user1, system1] = cpuSeconds();
     const Written w = writtenSince(before, companyFiles(db));
-    std::printf("seconds: %s\nlines: %lld\nbytes: %lld\nlargest_file_bytes: %lld\npeak_rss_mib: %s\n",
-                rtl::numtext::fixed(seconds, 3).c_str(), w.lines, w.bytes, w.largest,
+    std::printf("seconds: %s\nuser_s: %s\nsystem_s: %s\nlines: %lld\nbytes: %lld\nlargest_file_bytes: %lld\n"
+                "peak_rss_mib: %s\n",
+                rtl::numtext::fixed(seconds, 3).c_str(), rtl::numtext::fixed(user1 - user0, 3).c_str(),
+                rtl::numtext::fixed(system1 - system0, 3).c_str(), w.lines, w.bytes, w.largest,
                 rtl::numtext::fixed(peakRssMiB(), 1).c_str());
   } else if (mode == "query" || mode == "floor") {
     const std::vector<bench::BoundStatement> statements =
         mode == "floor" ? translatedStatements(db, period) : std::vector<bench::BoundStatement>{};
+    const auto [user0, system0] = cpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     const bench::FloorResult result = mode == "floor" ? bench::runFloor(db, statements) : runQueries(db, period);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("seconds: %s\nrows: %lld\ndigest: %llx\npeak_rss_mib: %s\n", rtl::numtext::fixed(seconds, 3).c_str(),
-                result.rows, static_cast<unsigned long long>(result.digest), rtl::numtext::fixed(peakRssMiB(), 1).c_str());
+    const auto [user1, system1] = cpuSeconds();
+    std::printf("seconds: %s\nuser_s: %s\nsystem_s: %s\nrows: %lld\ndigest: %llx\npeak_rss_mib: %s\n",
+                rtl::numtext::fixed(seconds, 3).c_str(), rtl::numtext::fixed(user1 - user0, 3).c_str(),
+                rtl::numtext::fixed(system1 - system0, 3).c_str(), result.rows,
+                static_cast<unsigned long long>(result.digest), rtl::numtext::fixed(peakRssMiB(), 1).c_str());
   } else {
     std::fprintf(stderr, "usage: export_bench export|export-odbc|query|floor DB DAYS | export_bench plan DB\n");
     return 2;
