@@ -1,0 +1,1 @@
+select length('abcdefghç12345678é'), substr('abcdefghijçklmnopqrs', 9, 5), instr('abcdefghijçklmnopç', 'ç', 1, 2) from dual

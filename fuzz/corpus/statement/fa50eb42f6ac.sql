@@ -1,0 +1,1 @@
+select substr('0123456789abcdefçç0123456789', -12, 20), instr('0123456789abcdefg', 'g', -1), length('12345678') from dual
