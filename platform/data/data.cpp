@@ -1,6 +1,5 @@
 #include "platform/data/data.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -229,9 +228,7 @@ constexpr std::int64_t kExactBelow = 1'000'000'000'000'000;
       // describe), an integer below 1E15 is exact and written as its digits.
       if ((kind == rtl::ValueKind::Double || kind == rtl::ValueKind::Null) && v.integer < kExactBelow &&
           v.integer > -kExactBelow) {
-        char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, v.integer).ptr;
-        out.append(digits, static_cast<std::size_t>(end - digits));
+        rtl::numtext::appendInteger(out, v.integer);
         return;
       }
       break;

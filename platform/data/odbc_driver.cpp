@@ -341,7 +341,8 @@ class OdbcCursor : public DriverCursor {
       setDate(description, b.time, out);
       return;
     }
-    if (b.indicator == SQL_NO_TOTAL || b.indicator < 0 || static_cast<std::size_t>(b.indicator) >= b.text.size()) {
+    // SQL_NO_TOTAL (negative) or a length that did not fit: cut short.
+    if (b.indicator < 0 || static_cast<std::size_t>(b.indicator) >= b.text.size()) {
       read(static_cast<SQLUSMALLINT>(i + 1), description, texts_[i], out);
       return;
     }

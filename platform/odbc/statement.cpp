@@ -146,9 +146,10 @@ SQLRETURN Statement::fillBoundColumns() {
   SQLRETURN rc = SQL_SUCCESS;
   const std::vector<ColumnDescription>& columns = cursor_->columns();
   for (const auto& [number, target] : bound_) {
-    if (number > columns.size()) column(number);  // the error of a column the result does not have
+    // column() raises the error of a column the result does not have.
+    const ColumnDescription& c = number <= columns.size() ? columns[number - 1u] : column(number);
     std::size_t offset = 0;
-    rc = worst(rc, writeValue(cursor_->view(number - 1), columns[number - 1u].sqlType, target, offset, diag));
+    rc = worst(rc, writeValue(cursor_->view(number - 1), c.sqlType, target, offset, diag));
   }
   return rc;
 }

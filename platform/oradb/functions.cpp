@@ -5,7 +5,6 @@
 // letter, arithmetic is kept to 15 significant digits.
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -32,6 +31,7 @@
 #include "platform/oradb/routines.h"
 #include "platform/oradb/subquery_cache.h"
 #include "platform/oradb/text.h"
+#include "platform/rtl/numtext.h"
 #include "platform/rtl/utf8.h"
 
 namespace oradb {
@@ -88,9 +88,8 @@ std::string textOf(Core& core, sqlite3_value* v) {
       return {reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_value_bytes(v))};
     }
     case SQLITE_INTEGER: {
-      char digits[24];
-      const char* const end = std::to_chars(digits, digits + sizeof digits, sqlite3_value_int64(v)).ptr;
-      scratch.assign(digits, static_cast<std::size_t>(end - digits));
+      scratch.clear();
+      rtl::numtext::appendInteger(scratch, sqlite3_value_int64(v));
       return scratch;
     }
     default: scratch = textOf(core, v); return scratch;

@@ -271,8 +271,8 @@ double add(double a, double b) {
 bool shortProduct(double a, double b, double& out) {
   std::int64_t mx = 0, my = 0, product = 0;
   int px = 0, py = 0;
-  if (rtl::numtext::shortDecimal(a, mx, px) && rtl::numtext::shortDecimal(b, my, py) && px + py <= 22 && !__builtin_mul_overflow(mx, my, &product) &&
-      product > -1000000000000000LL && product < 1000000000000000LL) {
+  if (rtl::numtext::shortDecimal(a, mx, px) && rtl::numtext::shortDecimal(b, my, py) && px + py <= 22 &&
+      !__builtin_mul_overflow(mx, my, &product) && product > -1000000000000000LL && product < 1000000000000000LL) {
     out = fromSmall(product, px + py);
     return true;
   }

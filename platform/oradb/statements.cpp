@@ -1,7 +1,6 @@
 #include "platform/oradb/statements.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include "platform/oradb/errors.h"
 #include "platform/oradb/numbers.h"
 #include "platform/oradb/text.h"
+#include "platform/rtl/numtext.h"
 
 namespace oradb {
 
@@ -68,9 +68,8 @@ namespace {
       return v;
     case ValueType::Text:
       if (storage == SQLITE_INTEGER) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, i)).ptr;
-        scratch.assign(digits, static_cast<std::size_t>(end - digits));
+        scratch.clear();
+        rtl::numtext::appendInteger(scratch, sqlite3_column_int64(stmt, i));
         return text(scratch);
       }
       if (storage == SQLITE_FLOAT) {

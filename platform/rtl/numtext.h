@@ -9,6 +9,7 @@
 // regional settings (regional.h) are the one locale-aware number text.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -31,6 +32,13 @@ std::string scientific(double value, int places);
 // The shortest general form with at most `significant` digits: plain
 // notation for moderate exponents, scientific otherwise; no trailing zeros.
 std::string general(double value, int significant);
+
+// Appends an integer's digits (and its sign) to `out`.
+inline void appendInteger(std::string& out, std::int64_t value) {
+  char digits[24];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, static_cast<std::size_t>(end - digits));
+}
 
 // A value as an integer mantissa of at most 15 digits over 10^places, with
 // at most 15 places, the fewest places that give the value back: such a
